@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets Orvanta up on a fresh Debian 12 machine: installs the packages it
+# needs, builds it in Release (plug-in, tests, render host) and installs the
+# VST3 bundle into ~/.vst3 and its data into the product folder.
+#
+# The product folder is /opt/Orvanta, or $ORVANTA_DATA_DIR when that is set
+# (a per-user install; the plug-in reads the same variable).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+as_root apt-get update
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    build-essential cmake ninja-build ccache pkg-config \
+    juce-modules-source \
+    libfluidsynth3 fluid-soundfont-gm \
+    libgtest-dev
+
+# Debian's bank stands in for the default bank: General MIDI sounds in bank 0,
+# variations in bank 8, drum kits in bank 128.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DORVANTA_DEFAULT_BANK_FILE=FluidR3_GM.sf2 \
+      -DORVANTA_DEFAULT_BANK_LABEL="FluidR3 GM"
+cmake --build build -j"$(nproc)"
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Orvanta.vst3"
+cp -R build/Orvanta_artefacts/Release/VST3/Orvanta.vst3 "$HOME/.vst3/"
+
+data_dir="${ORVANTA_DATA_DIR:-/opt/Orvanta}"
+if [ -n "${ORVANTA_DATA_DIR:-}" ]; then run=; else run=as_root; fi
+$run mkdir -p "$data_dir"
+$run ln -sfn /usr/share/sounds/sf2/FluidR3_GM.sf2 "$data_dir/FluidR3_GM.sf2"
+
+echo "Orvanta installed: $HOME/.vst3/Orvanta.vst3, data in $data_dir"

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "engine/EffectUnit.h"
+#include "engine/FluidSynthApi.h"
+#include "engine/PartEq.h"
+#include "engine/RpnState.h"
+#include "engine/SettingsWords.h"
+#include "state/SynthState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <vector>
+
+//==============================================================================
+/** The FluidSynth host of one plug-in instance.
+
+    Owns the synthesiser and its settings, the live state of the 16 parts and
+    their packed copies for other threads, the equalisers, the four output
+    effect units, the render buffers, the sound bank and the status text.
+
+    Threads: the start sequence and sound-bank changes run on the message
+    thread with audioLock held; rendering runs on the audio thread, which only
+    ever try-enters audioLock. infoLock guards the texts and the preset-name
+    map and is always taken after audioLock when both are needed.
+*/
+class SoundEngine
+{
+public:
+    static constexpr int numParts   = SynthState::numParts;
+    static constexpr int numOutputs = 4;
+    static constexpr int numKeys    = 128;
+    static constexpr int maxVoices  = 256;
+    static constexpr int passFrames = 512;      // frames per render pass and per buffer block
+
+    /** [message] An engine with 16 GM2 default parts and no synthesiser. */
+    SoundEngine();
+
+    /** [message] Stops the synthesiser; the library stays loaded. */
+    ~SoundEngine();
+
+    //==============================================================================
+    /** [message] Starts the synthesiser at a rate unless it already runs at
+        exactly that rate. Takes audioLock for the whole sequence; a failure
+        leaves the engine stopped with a status that says why. */
+    void start (double newSampleRate);
+
+    /** [lock] Deletes synthesiser and settings. Parts, bank path, texts and
+        the preset-name map stay. Caller holds audioLock. */
+    void stopSynth();
+
+    /** [lock] Resets the synthesiser and returns the parts and the effect
+        and system settings to their GM2 defaults. Mute, solo, outputs and
+        the sound bank stay. */
+    void resetGm2() noexcept;
+
+    /** [audio] Renders one host block. Silence while no synthesiser runs. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    //==============================================================================
+    /** [message] Replaces the sound bank, waiting for audioLock; the audio
+        thread outputs silence meanwhile. While no synthesiser runs it only
+        records the path for the next start. Returns an error text, empty on
+        success. */
+    juce::String changeSoundBank (const juce::String& path, bool fallBack);
+
+    /** [lock] Loads a bank; with fallBack the default bank stands in for a
+        failed one. Returns an error text, empty on success. Caller holds
+        audioLock and a synthesiser exists. */
+    juce::String loadSoundBank (const juce::String& path, bool fallBack);
+
+    /** [lock] Tests, unloads the current bank, loads and rebuilds the preset
+        names. A file that fails the RIFF/sfbk test leaves the bank playing. */
+    bool loadSoundFontFile (const juce::File& file);
+
+    /** [lock] Points the part's channel at the preset of its bank and
+        program, falling back to bank 0 (or 128) and then to program 0. */
+    void selectProgram (int part) noexcept;
+
+    /** [any] The chosen bank path; empty = the default bank. */
+    juce::String getSoundBankPath() const;
+
+    /** [any] The loaded bank's name for a preset, or empty. */
+    juce::String presetName (int bank, int program) const;
+
+    //==============================================================================
+    /** [any] A copy of the status text shown by the editor. */
+    juce::String getStatusText() const;
+
+    /** [any] Replaces the status text. */
+    void setStatusText (const juce::String& text);
+
+    /** [lock] Rebuilds the running status text; nothing while stopped. */
+    void reportStatus();
+
+    /** [any] The product folder: library, default bank and manuals. */
+    static juce::File productDataFolder();
+
+    /** [any] The default bank file in the product folder. */
+    static juce::File defaultSoundBankFile();
+
+    /** The label of the default bank in every text that names it. */
+    static constexpr const char* defaultBankLabel = ORVANTA_DEFAULT_BANK_LABEL;
+
+    //==============================================================================
+    // Shared with the processor and the editor; the table of who writes what
+    // lives with each member.
+
+    std::array<fluid_voice_t*, maxVoices> voiceList {};     // [audio] note-on scratch
+    fluid_settings_t* fluidSettings = nullptr;              // [lock]
+    fluid_synth_t* synth = nullptr;                         // [lock] the engine runs while not null
+    int soundFontId = -1;                                   // [lock] -1 = no bank loaded
+    double sampleRate = 0.0;                                // [lock] 0 while stopped
+
+    std::array<PartState, numParts> parts;                  // [lock] live part settings
+    std::array<std::array<std::atomic<uint64_t>, numParts>, 4> partWords {};      // written [audio], read [any]
+    std::array<std::array<std::atomic<uint64_t>, numKeys>, numParts> keyWords {}; // written [audio], read [any]
+    std::array<RpnState, numParts> rpnStates {};
+    std::array<int, numParts> modWheel {};
+    std::array<PartEq, numParts> partEq {};
+    std::array<int, numParts> pendingBankMsb {};
+    std::array<int, numParts> pendingBankLsb {};
+
+    std::array<std::atomic<int>, numParts> activity {};     // highest velocity since the editor took it
+    std::atomic<int> voicesNow { 0 };
+    std::atomic<int> voicePeak { 0 };
+    std::array<std::atomic<bool>, numParts> muted {};
+    std::array<std::atomic<bool>, numParts> soloed {};
+    std::array<bool, numParts> silenced {};                 // [audio] at the last block start
+    std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
+
+    std::vector<float> dryStorage;                          // 32 blocks of 512 floats
+    std::array<float*, 32> dryBuffers {};
+    std::vector<float> sendStorage;                         // 32 blocks of 512 floats
+    std::vector<float> scratchBuffer;                       // right-hand sends land here, unread
+    std::array<float*, 64> fxBuffers {};
+    float busBuffers[numOutputs][4][passFrames] {};         // per output: reverb L/R, chorus L/R inputs
+    std::array<EffectUnit, numOutputs> effectUnits {};
+    std::array<int, numOutputs> tailRemaining {};
+    int tailLength = 0;                                     // 12 seconds of effect tail, in samples
+
+    std::atomic<uint64_t> effectsWord { SettingsWords::defaultEffects };
+    std::atomic<uint64_t> systemWord  { SettingsWords::defaultSystem };
+    int masterVolume = 127;                                 // [audio] unpacked copies of systemWord
+    int masterTune   = 4400;
+    int keyShift     = 0;
+    float lastGain   = 1.0f;
+
+    juce::CriticalSection audioLock;
+
+private:
+    // Guarded by infoLock.
+    juce::String soundBankPath;
+    juce::String bankLabel;
+    juce::String bankNote;
+    bool velocityFilterRemoved = false;                     // [lock]
+    std::map<int, juce::String> presetNames;
+    juce::String statusText { "Sound engine not started" };
+    juce::CriticalSection infoLock;
+
+    const FluidSynthApi* fluid = nullptr;                   // bound on the first start
+
+    void removeDefaultModulators();
+    void allocateRenderBuffers();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
+};

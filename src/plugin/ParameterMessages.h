@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+//==============================================================================
+/** [any] Appends one NRPN at sample 0 on the channel of part (1..16, clamped):
+    CC99 msb, CC98 lsb, CC6 value, then CC101/CC100 127 so that no parameter
+    stays selected. Never allocates while the buffer has room. */
+void addNrpn (juce::MidiBuffer& buffer, int part, int msb, int lsb, int value);
+
+/** [any] Appends one RPN at sample 0 on the channel of part (1..16, clamped):
+    CC101 0, CC100 rpn, CC6 and CC38 with the 14-bit value, then CC101/CC100 127. */
+void addRpn (juce::MidiBuffer& buffer, int part, int rpn, int value14);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PartState.h"
+#include "EffectSettings.h"
+#include "SystemSettings.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+
+//==============================================================================
+/** The whole instrument: what the host saves and what a performance holds. */
+struct SynthState
+{
+    static constexpr int numParts = 16;
+
+    std::array<PartState, numParts> parts {};
+    std::array<bool, numParts> mute {};
+    std::array<bool, numParts> solo {};
+    std::array<int, numParts> output {};        // 0..3, 0 = "Output 1"
+    EffectSettings effects;
+    SystemSettings system;
+    double uiScale = 1.0;
+    juce::String soundFont;                     // empty = the default bank
+    int displayColour = 0;                      // 0 amber, 1 green, 2 blue, 3 violet
+
+    bool operator== (const SynthState&) const = default;
+};
+
+/** The GM2 default part set: 16 default parts, part 10 a drum part on bank
+    MSB 120 with the Standard Set's key defaults. */
+std::array<PartState, SynthState::numParts> makeGm2DefaultParts() noexcept;
+
+/** Reads an integer attribute with the current value as its default and
+    clamps it to 0..127. */
+int readInt7 (const juce::ValueTree& tree, const juce::Identifier& name, int current);
