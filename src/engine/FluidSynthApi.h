@@ -38,6 +38,8 @@ extern "C"
     X (int,               fluid_synth_remove_default_mod,     (fluid_synth_t*, const fluid_mod_t*)) \
     X (void,              fluid_synth_set_reverb_on,          (fluid_synth_t*, int on)) \
     X (void,              fluid_synth_set_chorus_on,          (fluid_synth_t*, int on)) \
+    X (int,               fluid_synth_reverb_on,              (fluid_synth_t*, int fxGroup, int on)) \
+    X (int,               fluid_synth_chorus_on,              (fluid_synth_t*, int fxGroup, int on)) \
     X (int,               fluid_synth_sfload,                 (fluid_synth_t*, const char* filename, int resetPresets)) \
     X (int,               fluid_synth_sfunload,               (fluid_synth_t*, int id, int resetPresets)) \
     X (fluid_sfont_t*,    fluid_synth_get_sfont_by_id,        (fluid_synth_t*, int id)) \

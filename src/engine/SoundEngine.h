@@ -4,6 +4,7 @@
 #include "engine/FluidSynthApi.h"
 #include "engine/PartEq.h"
 #include "engine/RpnState.h"
+#include "engine/Upsampler2x.h"
 #include "engine/SettingsWords.h"
 #include "state/SynthState.h"
 
@@ -34,6 +35,17 @@ public:
     static constexpr int numKeys    = 128;
     static constexpr int maxVoices  = 256;
     static constexpr int passFrames = 512;      // frames per render pass and per buffer block
+    static constexpr int renderChannels = 32;   // 16 stereo parts; likewise 16 reverb + 16 chorus sends
+
+    /** FluidSynth renders at most at this rate; above it the engine runs the
+        synthesiser at half the host rate and upsamples its output. */
+    static constexpr double maxSynthRate = 96000.0;
+
+    /** Effect groups: one per part, plus one that no channel plays into. The
+        parts' own groups have FluidSynth's reverb and chorus switched off, so
+        their send buffers carry the raw sends; the spare group keeps the
+        units on, without which FluidSynth would produce no sends at all. */
+    static constexpr int numFxGroups = numParts + 1;
 
     /** [message] An engine with 16 GM2 default parts and no synthesiser. */
     SoundEngine();
@@ -135,7 +147,7 @@ public:
     std::array<float*, 32> dryBuffers {};
     std::vector<float> sendStorage;                         // 32 blocks of 512 floats
     std::vector<float> scratchBuffer;                       // right-hand sends land here, unread
-    std::array<float*, 64> fxBuffers {};
+    std::array<float*, 4 * numFxGroups> fxBuffers {};
     float busBuffers[numOutputs][4][passFrames] {};         // per output: reverb L/R, chorus L/R inputs
     std::array<EffectUnit, numOutputs> effectUnits {};
     std::array<int, numOutputs> tailRemaining {};
@@ -147,6 +159,13 @@ public:
     int masterTune   = 4400;
     int keyShift     = 0;
     float lastGain   = 1.0f;
+
+    // Upsampling for host rates above maxSynthRate (factor 1 or 2).
+    int oversampling = 1;
+    std::array<Upsampler2x, 2 * renderChannels> upsamplers;
+    std::vector<float> upsampledStorage;                    // 64 blocks of passFrames + 1 floats
+    std::array<float, 2 * renderChannels> upsampledCarry {};
+    int carriedFrames = 0;                                  // 0 or 1 upsampled frame from the last pass
 
     juce::CriticalSection audioLock;
 
@@ -162,8 +181,20 @@ private:
 
     const FluidSynthApi* fluid = nullptr;                   // bound on the first start
 
+    /** The state of one renderBlock call that its passes share. */
+    struct BlockRender
+    {
+        juce::AudioBuffer<float>& buffer;
+        int numOutputs;
+        int pos = 0;
+    };
+
     void removeDefaultModulators();
     void allocateRenderBuffers();
+    void renderUntil (BlockRender& block, int target) noexcept;
+    void synthesise (int frames, float** dry, const float** sends) noexcept;
+    void interpretEvent (const juce::MidiMessage& message) noexcept;
+    void applySystemSettings() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
 };

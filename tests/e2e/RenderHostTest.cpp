@@ -1,3 +1,4 @@
+#include "support/TestProductFolder.h"
 #include "support/WavReader.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -50,27 +51,13 @@ protected:
                      .getNonexistentChildFile ("orvanta-renderhost", {}, false);
         ASSERT_TRUE (folder.createDirectory());
 
-        dataFolder = folder.getChildFile ("data");
-        ASSERT_TRUE (dataFolder.createDirectory());
-
         outFolder = folder.getChildFile ("out");
-
-        if (const auto* old = std::getenv ("ORVANTA_DATA_DIR"))
-            oldDataDir = old;
-
-        // The child inherits it: keep the plug-in away from the machine's product folder.
-        setenv ("ORVANTA_DATA_DIR", dataFolder.getFullPathName().toRawUTF8(), 1);
 
         midiFile = writeMidiFile();
     }
 
     void TearDown() override
     {
-        if (oldDataDir.has_value())
-            setenv ("ORVANTA_DATA_DIR", oldDataDir->c_str(), 1);
-        else
-            unsetenv ("ORVANTA_DATA_DIR");
-
         folder.deleteRecursively();
     }
 
@@ -145,8 +132,9 @@ protected:
         return run;
     }
 
-    juce::File folder, dataFolder, outFolder, midiFile;
-    std::optional<std::string> oldDataDir;
+    // The child inherits ORVANTA_DATA_DIR from this process.
+    TestProductFolder product;
+    juce::File folder, outFolder, midiFile;
 };
 
 //==============================================================================

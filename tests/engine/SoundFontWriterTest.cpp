@@ -57,17 +57,22 @@ protected:
         bind (allSoundsOff,     "fluid_synth_all_sounds_off");
         bind (writeFloat,       "fluid_synth_write_float");
 
+        if (HasFatalFailure())
+            return;
+
         // Panic, error and warning messages are the library's verdict on a file.
         for (int level = 0; level <= 2; ++level)
             setLogFunction (level, [] (int, const char* message, void*) { logged.push_back (message); }, nullptr);
 
         for (int level = 3; level <= 4; ++level)
             setLogFunction (level, [] (int, const char*, void*) {}, nullptr);
+
+        bound = ! HasFatalFailure();
     }
 
     void SetUp() override
     {
-        ASSERT_NE (library, nullptr);
+        ASSERT_TRUE (bound) << "libfluidsynth.so.3 could not be bound";
 
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getNonexistentChildFile ("SoundFontWriterTest", "", false);
@@ -152,6 +157,7 @@ protected:
     }
 
     static inline void* library = nullptr;
+    static inline bool bound = false;
     static inline std::vector<std::string> logged;
 
     static inline LogFunction (*setLogFunction) (int, LogFunction, void*) = nullptr;

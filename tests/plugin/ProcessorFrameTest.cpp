@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 //==============================================================================
 TEST (ProcessorLayout, AcceptsStereoMainAndStereoOrDisabledOthers)
 {
@@ -52,4 +54,57 @@ TEST (ProcessorLayout, FourStereoOutputsAndMidiIn)
     EXPECT_EQ (processor.getTailLengthSeconds(), 2.0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getEngine().getStatusText(), "Sound engine not started");
+}
+
+//==============================================================================
+namespace
+{
+    void fill (juce::AudioBuffer<float>& buffer, float value)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, buffer.getNumSamples());
+    }
+
+    float peak (const juce::AudioBuffer<float>& buffer)
+    {
+        float result = 0.0f;
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            result = juce::jmax (result, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+        return result;
+    }
+}
+
+TEST (ProcessorBlock, ABlockThatFindsTheEngineBusyIsSilent)
+{
+    ORV1Processor processor;
+    juce::AudioBuffer<float> buffer (8, 512);
+    juce::MidiBuffer midi;
+
+    juce::WaitableEvent locked, release;
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock lock (processor.getEngine().audioLock);
+        locked.signal();
+        release.wait();
+    });
+
+    locked.wait();
+    fill (buffer, 0.25f);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (peak (buffer), 0.0f);
+
+    release.signal();
+    holder.join();
+}
+
+TEST (ProcessorBlock, StoppedEngineGivesSilence)
+{
+    ORV1Processor processor;
+    juce::AudioBuffer<float> buffer (8, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+
+    fill (buffer, 0.25f);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (peak (buffer), 0.0f);
 }

@@ -81,7 +81,8 @@ struct SoundFontWriter
         std::string name = "Orvanta Test Bank";    // the file's INAM text
         std::vector<Preset> presets;               // written in this order
 
-        /** The bank most tests use (sample rate 44 000 Hz, sizes about 30 kB):
+        /** The bank most tests use (about 28 kB; names are shown between
+            quotes, \xE9 being the Latin-1 byte 0xE9):
 
             bank program  name                   waveform  root key  key 69 sounds
                0     0    "Test Sine"            sine      69        440.00 Hz
@@ -90,7 +91,7 @@ struct SoundFontWriter
                0    16    "Test Triangle"        triangle  63        622.25 Hz
                0    48    "Test Strings"         sine      61        698.46 Hz
                0    80    "Test Lead"            square    59        783.99 Hz
-               1     0    "Caf\xE9 Sine" (Latin-1) sine    71        392.00 Hz
+               1     0    "Caf\xE9 Sine"         sine      71        392.00 Hz
                8     4    "Test Square Var"      square    73        349.23 Hz
              128     0    "  Test Kit  "         drums, see below
              128    25    "Test Kit Two"         drums, see below

@@ -1,0 +1,241 @@
+#include "support/RunningEngine.h"
+#include "support/SignalMeasures.h"
+
+#include <gtest/gtest.h>
+
+using namespace SignalMeasures;
+
+namespace
+{
+    juce::MidiBuffer events (std::initializer_list<std::pair<juce::MidiMessage, int>> list)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [message, position] : list)
+            midi.addEvent (message, position);
+        return midi;
+    }
+
+    juce::MidiMessage noteOn (int part, int key)     { return juce::MidiMessage::noteOn (part, key, (juce::uint8) 100); }
+
+    void setMasterVolume (SoundEngine& engine, int volume)
+    {
+        auto system = SettingsWords::unpackSystem (engine.systemWord.load());
+        system.masterVolume = volume;
+        engine.systemWord.store (SettingsWords::packSystem (system));
+    }
+}
+
+//==============================================================================
+TEST (Render, AnEventIsPlayedAtItsPositionOnTheSynthesisersRaster)
+{
+    // FluidSynth starts a note at its next internal 64-frame boundary after the
+    // frames rendered so far: interpreted after the pass 0..300, the note
+    // sounds from 320; interpreted at the block start it would sound from 0.
+    struct Case { int position; int silentUntil; };
+    const Case cases[] = { { 0, 0 }, { 300, 320 }, { 1000, 1024 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.position);
+        RunningEngine r;
+        r.render (1024, events ({ { noteOn (1, 69), c.position } }));
+        r.renderFor (256);
+
+        const auto& left = r.channel (0);
+        EXPECT_EQ (peak (left.data(), c.silentUntil), 0.0f);
+        const auto first = firstAbove (left.data(), (int) left.size());
+        EXPECT_GE (first, c.silentUntil);
+        EXPECT_LT (first, c.silentUntil + 64);
+    }
+}
+
+TEST (Render, APartPlaysOnItsOutputOrOnOutput1WhenTheHostLacksIt)
+{
+    struct Case { int output; int hostChannels; int soundingPair; };
+    const Case cases[] = {
+        { 0, 8, 0 }, { 2, 8, 2 }, { 3, 8, 3 },
+        { 2, 2, 0 }, { 3, 4, 0 }, { 1, 4, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("output " + std::to_string (c.output) + " with " + std::to_string (c.hostChannels) + " channels");
+        RunningEngine r (48000.0, c.hostChannels);
+        r.engine.partOutput[0] = c.output;
+        r.render (2048, events ({ { noteOn (1, 69), 0 } }));
+
+        for (int channel = 0; channel < c.hostChannels; ++channel)
+        {
+            const auto& samples = r.channel (channel);
+            const auto level = rms (samples.data(), (int) samples.size());
+
+            if (channel / 2 == c.soundingPair)
+                EXPECT_GT (level, 0.01) << "channel " << channel;
+            else
+                EXPECT_EQ (level, 0.0) << "channel " << channel;
+        }
+    }
+}
+
+TEST (Render, AFlatEqualiserIsBitExactBypass)
+{
+    RunningEngine off, flat;
+    flat.engine.parts[0].eqOn = true;
+
+    for (auto* r : { &off, &flat })
+    {
+        r->render (512, events ({ { noteOn (1, 57), 0 } }));
+        r->renderFor (8192);
+    }
+
+    EXPECT_EQ (off.channel (0), flat.channel (0));
+    EXPECT_EQ (off.channel (1), flat.channel (1));
+    EXPECT_FALSE (flat.engine.partEq[0].isActive());
+}
+
+TEST (Render, BassBoostRaisesALowToneByAbout12dB)
+{
+    RunningEngine plain, boosted;
+    boosted.engine.parts[0].eqOn = true;
+    boosted.engine.parts[0].eqBass = 76;
+
+    // Key 43 of the sine preset sounds 98 Hz, well inside the 400 Hz shelf.
+    for (auto* r : { &plain, &boosted })
+    {
+        r->render (512, events ({ { noteOn (1, 43), 0 } }));
+        r->renderFor (48000);
+    }
+
+    const int from = 9600, length = 24000;
+    const auto gain = decibels (rms (boosted.channel (0).data() + from, length) / rms (plain.channel (0).data() + from, length));
+    EXPECT_NEAR (gain, 12.0, 0.6);
+    EXPECT_TRUE (boosted.engine.partEq[0].isActive());
+}
+
+TEST (Render, MasterVolumeGlidesOverOneBlockThenHolds)
+{
+    RunningEngine full, reduced;
+
+    for (auto* r : { &full, &reduced })
+        r->render (512, events ({ { noteOn (1, 69), 0 } }));
+
+    setMasterVolume (reduced.engine, 64);
+
+    for (auto* r : { &full, &reduced })
+        r->renderFor (1024);
+
+    const auto target = (float) std::pow (64.0 / 127.0, 2.0);
+    EXPECT_NEAR (target, 0.254, 0.001);
+
+    const auto& a = full.channel (0);
+    const auto& b = reduced.channel (0);
+
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (b[(size_t) i], a[(size_t) i]) << "unchanged before the change, sample " << i;
+
+    for (int i = 0; i < 512; ++i)
+    {
+        const auto expected = a[(size_t) (512 + i)] * (1.0f + (target - 1.0f) * (float) i / 512.0f);
+        ASSERT_NEAR (b[(size_t) (512 + i)], expected, 1.0e-6f) << "ramp, sample " << i;
+    }
+
+    for (int i = 1024; i < 1536; ++i)
+        ASSERT_NEAR (b[(size_t) i], a[(size_t) i] * target, 1.0e-6f) << "held, sample " << i;
+
+    EXPECT_EQ (reduced.engine.lastGain, target);
+}
+
+TEST (Render, HighHostRatesPlayInTune)
+{
+    for (const auto rate : { 44100.0, 96000.0, 176400.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        RunningEngine r (rate, 2);
+        ASSERT_NE (r.engine.synth, nullptr);
+        EXPECT_EQ (r.engine.sampleRate, rate);
+        r.render (512, events ({ { noteOn (1, 69), 0 } }));
+        r.renderFor ((int) rate);
+
+        const auto& left = r.channel (0);
+        const auto from = (int) (rate * 0.2), length = (int) (rate * 0.6);
+        EXPECT_NEAR (frequency (left.data() + from, length, rate), 440.0, 0.2);
+    }
+}
+
+TEST (Render, UpsampledOutputDoesNotDependOnHowTheHostCutsBlocks)
+{
+    RunningEngine whole (192000.0, 2), odd (192000.0, 2);
+    whole.render (512, events ({ { noteOn (1, 69), 0 } }));
+    whole.renderFor (40000, 512);
+    odd.render (512, events ({ { noteOn (1, 69), 0 } }));
+    odd.renderFor (40000, 333);
+    odd.renderFor (1, 1);
+
+    ASSERT_GE (odd.channel (0).size(), whole.channel (0).size());
+    for (size_t i = 0; i < whole.channel (0).size(); ++i)
+        ASSERT_EQ (odd.channel (0)[i], whole.channel (0)[i]) << "sample " << i;
+}
+
+TEST (Render, DrumSendsReachTheEffectsRawNotAsFluidSynthsOwnReverb)
+{
+    // A 10 ms click on the drum part with full sends: the raw send lasts as
+    // long as the click, where a reverb's output would ring on for seconds.
+    RunningEngine r;
+    auto* fluid = FluidSynthApi::get();
+    fluid->fluid_synth_cc (r.engine.synth, 9, 91, 127);
+    fluid->fluid_synth_cc (r.engine.synth, 9, 93, 127);
+
+    std::vector<float> reverbSend, chorusSend;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        r.render (512, block == 0 ? events ({ { noteOn (10, 60), 0 } }) : juce::MidiBuffer());
+        const auto* sends = r.engine.sendStorage.data();
+        reverbSend.insert (reverbSend.end(), sends + 18 * 512, sends + 19 * 512);
+        chorusSend.insert (chorusSend.end(), sends + 19 * 512, sends + 20 * 512);
+    }
+
+    EXPECT_GT (peak (reverbSend.data(), 2048), 0.001f);
+    EXPECT_GT (peak (chorusSend.data(), 2048), 0.001f);
+    EXPECT_EQ (peak (reverbSend.data() + 9600, (int) reverbSend.size() - 9600), 0.0f);
+    EXPECT_EQ (peak (chorusSend.data() + 9600, (int) chorusSend.size() - 9600), 0.0f);
+
+    // The raw send follows the dry signal sample by sample.
+    const auto& dryLeft = r.channel (0);
+    const auto sendStart = firstAbove (reverbSend.data(), (int) reverbSend.size());
+    EXPECT_EQ (sendStart, firstAbove (dryLeft.data(), (int) dryLeft.size()));
+}
+
+TEST (Render, AnOutputNoPartUsesKeepsItsEffectsForATwelveSecondTail)
+{
+    // The counters are read after a pass has run the effects: a used output
+    // is always one pass into a fresh tail.
+    RunningEngine r;
+    r.render (512);
+    EXPECT_EQ (r.engine.tailRemaining[0], r.engine.tailLength - 512);
+    EXPECT_EQ (r.engine.tailRemaining[1], 0);
+
+    for (auto& output : r.engine.partOutput)
+        output = 1;
+
+    r.render (512);
+    EXPECT_EQ (r.engine.tailRemaining[0], r.engine.tailLength - 1024);
+    EXPECT_EQ (r.engine.tailRemaining[1], r.engine.tailLength - 512);
+
+    r.renderFor (12 * 48000);
+    EXPECT_LE (r.engine.tailRemaining[0], 0);
+    EXPECT_EQ (r.engine.tailRemaining[1], r.engine.tailLength - 512);
+}
+
+TEST (Render, VoiceCountsFollowTheSynthesiser)
+{
+    RunningEngine r;
+    r.render (512, events ({ { noteOn (1, 60), 0 }, { noteOn (1, 64), 0 }, { noteOn (2, 67), 0 } }));
+    EXPECT_EQ (r.engine.voicesNow.load(), 3);
+    EXPECT_EQ (r.engine.voicePeak.load(), 3);
+
+    r.render (512, events ({ { juce::MidiMessage::noteOff (1, 60), 0 } }));
+    r.renderFor (48000);
+    EXPECT_LT (r.engine.voicesNow.load(), 3);
+    EXPECT_EQ (r.engine.voicePeak.load(), 3);
+}

@@ -1,0 +1,33 @@
+#include "RunningEngine.h"
+
+RunningEngine::RunningEngine (double sampleRate, int numChannels)
+    : rate (sampleRate), recorded ((size_t) numChannels)
+{
+    engine.start (sampleRate);
+    buffer.setSize (numChannels, 0);
+}
+
+const juce::AudioBuffer<float>& RunningEngine::render (int numSamples, const juce::MidiBuffer& midi)
+{
+    buffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+
+    // Hosts hand over buffers with whatever was in them.
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.123f, numSamples);
+
+    {
+        const juce::ScopedLock lock (engine.audioLock);
+        engine.renderBlock (buffer, midi);
+    }
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        recorded[(size_t) c].insert (recorded[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + numSamples);
+
+    return buffer;
+}
+
+void RunningEngine::renderFor (int numSamples, int blockSize)
+{
+    for (int done = 0; done < numSamples; done += blockSize)
+        render (juce::jmin (blockSize, numSamples - done));
+}
