@@ -2,19 +2,62 @@
 
 #include "state/EffectSettings.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
 //==============================================================================
-/** The chorus and reverb of one stereo output. */
+/** The chorus and reverb of one stereo output: a GM2-style chorus (or flanger)
+    on two modulated delay lines, then juce::Reverb behind a pre-delay.
+
+    Each output owns one, so the parts routed to one output never reach another
+    output's effects. The unit reads the sends of a pass from the output's bus
+    and adds only its wet signal to the output's channels: the dry signal is
+    already there.
+*/
 struct EffectUnit
 {
     static constexpr int busChannels = 4;   // reverb in L/R, chorus in L/R
 
+    /** Frames the reverb takes at a time; a longer call runs in pieces. */
+    static constexpr int chunkFrames = 512;
+
     EffectSettings settings;
     double sampleRate = 48000.0;
+    juce::Reverb reverb;
+    std::vector<float> preDelay;                    // ring of the reverb's mono input, 50 ms + 1
+    int preDelayWrite = 0;
+    int preDelaySamples = 0;                        // below preDelay.size()
+    std::array<std::vector<float>, 2> chorusLines;  // left, right; 50 ms + 2 each
+    int chorusWrite = 0;                            // shared by both lines
+    double lfoPhase = 0.0;                          // in cycles, 0 <= phase < 1
 
-    /** [lock] Sizes the delay lines for a rate and clears them. */
-    void prepare (double newSampleRate)     { sampleRate = newSampleRate; }
+    // The bus is read-only, so the reverb's input (sends, chorus send, then
+    // pre-delayed) is gathered here; the reverb leaves its wet output in it.
+    std::array<std::array<float, chunkFrames>, 2> reverbBuffer {};
 
-    /** [audio] Runs one pass: reads the output's send bus, adds the wet
-        signal into the output's channels. */
-    void process (const float* const* /*bus*/, float* /*left*/, float* /*right*/, int /*numSamples*/) noexcept {}
+    /** [lock] Sizes the delay lines for a rate and clears them and the reverb.
+        Allocates; the LFO keeps its phase. */
+    void prepare (double newSampleRate);
+
+    /** [audio] Takes the settings read at the start of a block. Switching an
+        effect on clears what it held from before it was switched off; only a
+        change of reverb type or time touches the reverb's parameters. */
+    void update (const EffectSettings& newSettings) noexcept;
+
+    /** [audio] Sets the reverb's room, damping and pre-delay from the reverb
+        type and time. */
+    void updateReverb() noexcept;
+
+    /** [audio] Runs one pass: reads the output's send bus (reverb in L/R,
+        chorus in L/R), adds the wet signal into the output's channels.
+        Never allocates. */
+    void process (const float* const* bus, float* left, float* right, int numSamples) noexcept;
+
+private:
+    void processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept;
+    void runChorus (const float* inLeft, const float* inRight, float* left, float* right,
+                    float* sendLeft, float* sendRight, int numSamples) noexcept;
+    void runReverb (float* left, float* right, int numSamples) noexcept;
 };

@@ -58,6 +58,21 @@ extern "C"
     X (int,               fluid_synth_noteoff,                (fluid_synth_t*, int channel, int key)) \
     X (int,               fluid_synth_cc,                     (fluid_synth_t*, int channel, int controller, int value)) \
     X (int,               fluid_synth_pitch_bend,             (fluid_synth_t*, int channel, int value)) \
+    X (int,               fluid_synth_pitch_wheel_sens,       (fluid_synth_t*, int channel, int semitones)) \
+    X (int,               fluid_synth_key_pressure,           (fluid_synth_t*, int channel, int key, int value)) \
+    X (int,               fluid_synth_channel_pressure,       (fluid_synth_t*, int channel, int value)) \
+    X (int,               fluid_synth_set_gen,                (fluid_synth_t*, int channel, int generator, float value)) \
+    X (int,               fluid_synth_reset_basic_channel,    (fluid_synth_t*, int channel)) \
+    X (int,               fluid_synth_set_basic_channel,      (fluid_synth_t*, int channel, int mode, int count)) \
+    X (int,               fluid_synth_set_portamento_mode,    (fluid_synth_t*, int channel, int mode)) \
+    X (void,              fluid_synth_get_voicelist,          (fluid_synth_t*, fluid_voice_t* voices[], int size, int id)) \
+    X (int,               fluid_voice_get_channel,            (const fluid_voice_t*)) \
+    X (int,               fluid_voice_get_key,                (const fluid_voice_t*)) \
+    X (unsigned int,      fluid_voice_get_id,                 (const fluid_voice_t*)) \
+    X (float,             fluid_voice_gen_get,                (fluid_voice_t*, int generator)) \
+    X (void,              fluid_voice_gen_set,                (fluid_voice_t*, int generator, float value)) \
+    X (void,              fluid_voice_gen_incr,               (fluid_voice_t*, int generator, float value)) \
+    X (void,              fluid_voice_update_param,           (fluid_voice_t*, int generator)) \
     X (int,               fluid_synth_process,                (fluid_synth_t*, int frames, int numFx, float* fx[], int numOut, float* out[])) \
     X (int,               fluid_synth_get_active_voice_count, (fluid_synth_t*))
 

@@ -11,7 +11,6 @@ namespace
     enum { modSourceVelocity = 2, modSourceCC = 16, modSwitch = 12, modNegativeUnipolar = 1 };
     enum { genVibLfoToPitch = 6, genFilterFc = 8 };
 
-    constexpr int gm2DrumPart = 9;      // part 10
 
     // Preset names are 8-bit text of no declared code page: one character per byte.
     juce::String latin1 (const char* text)
@@ -41,6 +40,7 @@ SoundEngine::SoundEngine()
     {
         parts[(size_t) m] = defaults[(size_t) m];
         pendingBankMsb[(size_t) m] = defaults[(size_t) m].bankMsb;
+        packPart (m);
     }
 }
 
@@ -149,8 +149,10 @@ void SoundEngine::start (double newSampleRate)
     keyShift     = system.keyShift;
 
     // The parts survive every restart: the new synthesiser takes them over.
+    applyChannelModes();
+
     for (int part = 0; part < numParts; ++part)
-        selectProgram (part);
+        sendPartState (part);
 
     reportStatus();
 }
@@ -225,265 +227,6 @@ void SoundEngine::stopSynth()
 
     sampleRate = 0.0;
     soundFontId = -1;
-}
-
-void SoundEngine::resetGm2() noexcept
-{
-    if (synth != nullptr)
-        fluid->fluid_synth_system_reset (synth);
-
-    effectsWord.store (SettingsWords::defaultEffects);
-    systemWord.store (SettingsWords::defaultSystem);
-    masterVolume = 127;
-    masterTune = 4400;
-    keyShift = 0;
-
-    rpnStates.fill (RpnState{});
-    modWheel.fill (0);
-    // In place, part by part: a whole default set would be a large temporary
-    // on the audio thread's stack.
-    for (int m = 0; m < numParts; ++m)
-    {
-        auto& part = parts[(size_t) m];
-        part = PartState{};
-
-        if (m == gm2DrumPart)
-        {
-            part.drum = true;
-            part.bankMsb = 120;
-            part.resetDrumNotes();
-        }
-
-        pendingBankMsb[(size_t) m] = parts[(size_t) m].bankMsb;
-        pendingBankLsb[(size_t) m] = 0;
-    }
-}
-
-//==============================================================================
-void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
-{
-    if (synth == nullptr || buffer.getNumChannels() < 2)
-    {
-        buffer.clear();
-        return;
-    }
-
-    applySystemSettings();
-
-    const auto numSamples = buffer.getNumSamples();
-    BlockRender block { buffer, juce::jlimit (1, numOutputs, buffer.getNumChannels() / 2) };
-
-    // Each event is interpreted once everything before it has been rendered.
-    for (const auto event : midi)
-    {
-        renderUntil (block, juce::jlimit (0, numSamples, event.samplePosition));
-        interpretEvent (event.getMessage());
-    }
-
-    renderUntil (block, numSamples);
-
-    // A change of master volume glides over one block.
-    const auto gain = (float) std::pow (masterVolume / 127.0, 2.0);
-
-    if (! (gain == lastGain && gain == 1.0f) && ! buffer.hasBeenCleared())
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.applyGainRamp (channel, 0, numSamples, lastGain, gain);
-
-    lastGain = gain;
-}
-
-void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
-{
-    while (block.pos < target)
-    {
-        const auto h = juce::jmin (target - block.pos, passFrames);
-
-        // Outputs the host lacks play on output 1.
-        float* outLeft[numOutputs];
-        float* outRight[numOutputs];
-
-        for (int k = 0; k < numOutputs; ++k)
-        {
-            const auto channel = k < block.numOutputs ? 2 * k : 0;
-            outLeft[k]  = block.buffer.getWritePointer (channel, block.pos);
-            outRight[k] = block.buffer.getWritePointer (channel + 1, block.pos);
-        }
-
-        float* dry[renderChannels];
-        const float* sends[renderChannels];
-        synthesise (h, dry, sends);
-
-        for (int k = 0; k < numOutputs; ++k)
-        {
-            juce::FloatVectorOperations::clear (outLeft[k], h);
-            juce::FloatVectorOperations::clear (outRight[k], h);
-
-            for (auto* bus : busBuffers[k])
-                juce::FloatVectorOperations::clear (bus, h);
-        }
-
-        bool used[numOutputs] = {};
-
-        for (int p = 0; p < numParts; ++p)
-        {
-            const auto& part = parts[(size_t) p];
-            auto* left  = dry[2 * p];
-            auto* right = dry[2 * p + 1];
-
-            partEq[(size_t) p].process (part, sampleRate, left, right, h);
-
-            auto o = partOutput[(size_t) p].load();
-
-            if (o >= block.numOutputs)
-                o = 0;
-
-            used[o] = true;
-            juce::FloatVectorOperations::add (outLeft[o], left, h);
-            juce::FloatVectorOperations::add (outRight[o], right, h);
-
-            auto& bus = busBuffers[o];
-
-            if (part.drum)
-            {
-                // A drum part's sends come from FluidSynth, which carries each
-                // note's own send level; the mono send feeds both sides.
-                if (part.reverb > 0)
-                {
-                    const auto g = (float) part.reverb * 0.70710677f / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[0], sends[2 * p], g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[1], sends[2 * p], g, h);
-                }
-
-                if (part.chorus > 0)
-                {
-                    const auto g = (float) part.chorus * 0.70710677f / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[2], sends[2 * p + 1], g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[3], sends[2 * p + 1], g, h);
-                }
-            }
-            else
-            {
-                // A melodic part sends its equalised stereo signal.
-                if (part.reverb > 0)
-                {
-                    const auto g = (float) part.reverb / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[0], left, g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[1], right, g, h);
-                }
-
-                if (part.chorus > 0)
-                {
-                    const auto g = (float) part.chorus / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[2], left, g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[3], right, g, h);
-                }
-            }
-        }
-
-        // An output that no part uses any more keeps its effects ringing for
-        // the length of a tail.
-        for (int o = 0; o < numOutputs; ++o)
-        {
-            if (used[o])
-                tailRemaining[(size_t) o] = tailLength;
-
-            if (tailRemaining[(size_t) o] > 0)
-            {
-                const float* bus[EffectUnit::busChannels] = { busBuffers[o][0], busBuffers[o][1], busBuffers[o][2], busBuffers[o][3] };
-                effectUnits[(size_t) o].process (bus, outLeft[o], outRight[o], h);
-                tailRemaining[(size_t) o] -= h;
-            }
-        }
-
-        block.pos += h;
-
-        const auto voices = fluid->fluid_synth_get_active_voice_count (synth);
-        voicesNow.store (voices);
-
-        if (voices > voicePeak.load())
-            voicePeak.store (voices);
-    }
-}
-
-void SoundEngine::synthesise (int frames, float** dry, const float** sends) noexcept
-{
-    auto render = [this] (int n)
-    {
-        // FluidSynth mixes into the buffers it is given.
-        for (auto* block : dryBuffers)
-            juce::FloatVectorOperations::clear (block, n);
-
-        for (int j = 0; j < renderChannels; ++j)
-            juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
-
-        juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
-        fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, dryBuffers.data());
-    };
-
-    if (oversampling == 1)
-    {
-        render (frames);
-
-        for (int k = 0; k < renderChannels; ++k)
-        {
-            dry[k] = dryBuffers[(size_t) k];
-            sends[k] = sendStorage.data() + k * passFrames;
-        }
-
-        return;
-    }
-
-    // Half-rate synthesis: render the pairs this pass still lacks, upsample
-    // them behind the frame carried from the last pass, and carry what is left.
-    const auto synthFrames = (frames - carriedFrames + 1) / 2;
-
-    if (synthFrames > 0)
-        render (synthFrames);
-
-    for (int k = 0; k < 2 * renderChannels; ++k)
-    {
-        auto* out = upsampledStorage.data() + k * (passFrames + 1);
-        const float* in = k < renderChannels ? dryBuffers[(size_t) k]
-                                             : sendStorage.data() + (k - renderChannels) * passFrames;
-
-        if (carriedFrames > 0)
-            out[0] = upsampledCarry[(size_t) k];
-
-        if (synthFrames > 0)
-            upsamplers[(size_t) k].process (in, synthFrames, out + carriedFrames);
-
-        if (carriedFrames + 2 * synthFrames > frames)
-            upsampledCarry[(size_t) k] = out[frames];
-
-        if (k < renderChannels)
-            dry[k] = out;
-        else
-            sends[k - renderChannels] = out;
-    }
-
-    carriedFrames = carriedFrames + 2 * synthFrames - frames;
-}
-
-void SoundEngine::interpretEvent (const juce::MidiMessage& message) noexcept
-{
-    const auto channel = message.getChannel() - 1;
-
-    if (channel < 0)
-        return;
-
-    if (message.isNoteOn())
-        fluid->fluid_synth_noteon (synth, channel, message.getNoteNumber(), message.getVelocity());
-    else if (message.isNoteOff())
-        fluid->fluid_synth_noteoff (synth, channel, message.getNoteNumber());
-}
-
-void SoundEngine::applySystemSettings() noexcept
-{
-    const auto system = SettingsWords::unpackSystem (systemWord.load());
-
-    masterVolume = system.masterVolume;
-    masterTune   = system.masterTune;
-    keyShift     = system.keyShift;
 }
 
 //==============================================================================

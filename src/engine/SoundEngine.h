@@ -34,6 +34,7 @@ public:
     static constexpr int numOutputs = 4;
     static constexpr int numKeys    = 128;
     static constexpr int maxVoices  = 256;
+    static constexpr int gm2DrumPart = 9;       // part 10 of the GM2 default set
     static constexpr int passFrames = 512;      // frames per render pass and per buffer block
     static constexpr int renderChannels = 32;   // 16 stereo parts; likewise 16 reverb + 16 chorus sends
 
@@ -67,6 +68,42 @@ public:
         and system settings to their GM2 defaults. Mute, solo, outputs and
         the sound bank stay. */
     void resetGm2() noexcept;
+
+    //==============================================================================
+    /** [any] A part as other threads see it: unpacked from its atomic words.
+        The index is clamped to 0..15. */
+    PartState getPartState (int part) const noexcept;
+
+    /** [any] Muted, or another part is soloed and this one is not. */
+    bool isPartSilenced (int part) const noexcept;
+
+    /** [any] Master tune in tenths of a hertz for a tuning in cents,
+        rounded half away from zero and kept within 4153..4662. */
+    static int centsToMasterTune (double cents) noexcept;
+
+    /** [lock] Republishes a part's words for other threads. */
+    void packPart (int part) noexcept;
+
+    /** [lock] Sends a whole part to the synthesiser: program, level, pan,
+        sound controllers, tuning and portamento. */
+    void sendPartState (int part) noexcept;
+
+    /** [lock] Poly or mono play and portamento mode on all 16 channels. */
+    void applyChannelModes() noexcept;
+
+    /** [lock] Sound controller 0..7 (CC71..CC78) of a part as a channel
+        generator offset. */
+    void applySoundController (int part, int index) noexcept;
+
+    /** [lock] Coarse, fine and master tuning and the bend range. */
+    void applyTuning (int part) noexcept;
+
+    /** [lock] Vibrato depth from the modulation wheel, the modulation depth
+        range and the vibrato-depth controller. */
+    void applyVibratoDepth (int part) noexcept;
+
+    /** [lock] Takes master volume, tune and key shift from systemWord. */
+    void applySystemSettings() noexcept;
 
     /** [audio] Renders one host block. Silence while no synthesiser runs. */
     void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
@@ -193,8 +230,14 @@ private:
     void allocateRenderBuffers();
     void renderUntil (BlockRender& block, int target) noexcept;
     void synthesise (int frames, float** dry, const float** sends) noexcept;
-    void interpretEvent (const juce::MidiMessage& message) noexcept;
-    void applySystemSettings() noexcept;
+    void applySilencing() noexcept;
+    void interpretEvent (const uint8_t* data, int numBytes) noexcept;
+    void noteOn (int part, int key, int velocity) noexcept;
+    void controlChange (int part, int controller, int value) noexcept;
+    void dataEntry (int part, int controller, int value) noexcept;
+    void privateNrpn (int part, int lsb, int value) noexcept;
+    int mapKey (int part, int key) const noexcept;
+    fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
 };

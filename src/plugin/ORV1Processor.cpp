@@ -78,7 +78,29 @@ bool ORV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void ORV1Processor::prepareToPlay (double sampleRate, int)
 {
     midiScratch.ensureSize (scratchBytes);
+
+    const juce::ScopedLock lock (engine.audioLock);
+    const bool starting = engine.synth == nullptr || ! (sampleRate == engine.sampleRate);
     engine.start (sampleRate);
+
+    // A transfer that reached the engine while no synthesiser ran was dropped
+    // there; the new synthesiser plays it now, exactly as the queue would have.
+    if (starting && engine.synth != nullptr && transferDropped && partsPending.load())
+    {
+        juce::MidiBuffer transfer;
+
+        {
+            const juce::ScopedLock pending (pendingLock);
+
+            for (int p = 0; p < SynthState::numParts; ++p)
+                addPartStateMessages (transfer, p + 1, pendingParts[(size_t) p]);
+        }
+
+        juce::AudioBuffer<float> noFrames (2, 0);
+        engine.renderBlock (noFrames, transfer);
+        transferDropped = false;
+        settlePendingParts (0);
+    }
 }
 
 void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
@@ -103,26 +125,53 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // At sample 0 the engine sees the host-parameter NRPNs, then the queued
     // editor messages, then the host's own events.
+    int drained = 0;
+
     if (uiMidiFifo.getNumReady() > 0)
     {
-        appendQueuedMidi();
+        drained = appendQueuedMidi();
         appendFrom (midiScratch, hostMidi);
         engine.renderBlock (buffer, midiScratch);
-        commitHostParameters();
-
-        if (engine.synth != nullptr)
-            partsPending.store (false);
     }
     else if (! midiScratch.isEmpty())
     {
         appendFrom (midiScratch, hostMidi);
         engine.renderBlock (buffer, midiScratch);
-        commitHostParameters();
     }
     else
     {
         engine.renderBlock (buffer, hostMidi);
-        commitHostParameters();
+    }
+
+    commitHostParameters();
+    settlePendingParts (drained);
+}
+
+void ORV1Processor::settlePendingParts (int drained) noexcept
+{
+    messagesDrained += drained;
+
+    if (! partsPending.load())
+        return;
+
+    if (engine.synth == nullptr)
+    {
+        // The engine drops MIDI while stopped: the next start replays the transfer.
+        if (drained > 0)
+            transferDropped = true;
+
+        return;
+    }
+
+    // The transfer is played once the queue has been drained past its last
+    // message. A transfer being queued right now holds the lock: try again
+    // at the next block rather than wait.
+    if (pendingLock.tryEnter())
+    {
+        if (messagesDrained >= transferEnd)
+            partsPending.store (false);
+
+        pendingLock.exit();
     }
 }
 
@@ -210,7 +259,7 @@ void ORV1Processor::applyHostParameters() noexcept
     }
 }
 
-void ORV1Processor::appendQueuedMidi() noexcept
+int ORV1Processor::appendQueuedMidi() noexcept
 {
     const auto ready = uiMidiFifo.getNumReady();
     int start1, size1, start2, size2;
@@ -221,6 +270,7 @@ void ORV1Processor::appendQueuedMidi() noexcept
             midiScratch.addEvent (uiMidiQueue[(size_t) i].bytes, uiMidiQueue[(size_t) i].length, 0);
 
     uiMidiFifo.finishedRead (size1 + size2);
+    return size1 + size2;
 }
 
 void ORV1Processor::commitHostParameters() noexcept
@@ -253,6 +303,78 @@ void ORV1Processor::queueMidi (const juce::MidiMessage& message)
     std::memcpy (slot.bytes, message.getRawData(), (size_t) size);
     slot.length = size;
     uiMidiFifo.finishedWrite (1);
+    ++messagesQueued;
+}
+
+void ORV1Processor::applyPartStates (const std::array<PartState, SynthState::numParts>& parts)
+{
+    // The pending lock is held for the whole transfer, so the audio thread
+    // cannot take a partly queued transfer for a played one.
+    const juce::ScopedLock pending (pendingLock);
+    pendingParts = parts;
+    partsPending.exchange (true);
+
+    juce::MidiBuffer messages;
+
+    for (int p = 0; p < SynthState::numParts; ++p)
+    {
+        messages.clear();
+        addPartStateMessages (messages, p + 1, parts[(size_t) p]);
+
+        for (const auto event : messages)
+            queueMidi (event.getMessage());
+    }
+
+    const juce::ScopedLock queue (uiMidiLock);
+    transferEnd = messagesQueued;
+}
+
+void ORV1Processor::storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept
+{
+    engine.effectsWord.store (SettingsWords::packEffects (effects));
+    engine.systemWord.store (SettingsWords::packSystem (system));
+}
+
+void ORV1Processor::applySettings (const std::array<PartState, SynthState::numParts>& parts,
+                                   const EffectSettings& effects, const SystemSettings& system,
+                                   const std::array<int, SynthState::numParts>& outputs)
+{
+    storeSettingsWords (effects, system);
+
+    for (size_t i = 0; i < outputs.size(); ++i)
+        engine.partOutput[i].exchange (juce::jlimit (0, 3, outputs[i]));
+
+    applyPartStates (parts);
+}
+
+SynthState ORV1Processor::getSynthState() const
+{
+    SynthState state;
+    state.uiScale = uiScale.load();
+    state.soundFont = engine.getSoundBankPath();
+    state.displayColour = displayColour.load();
+    state.effects = SettingsWords::unpackEffects (engine.effectsWord.load());
+    state.system = SettingsWords::unpackSystem (engine.systemWord.load());
+
+    for (int i = 0; i < SynthState::numParts; ++i)
+    {
+        state.parts[(size_t) i] = engine.getPartState (i);
+        state.mute[(size_t) i] = engine.muted[(size_t) i].load();
+        state.solo[(size_t) i] = engine.soloed[(size_t) i].load();
+        state.output[(size_t) i] = engine.partOutput[(size_t) i].load();
+    }
+
+    if (partsPending.load())
+    {
+        const juce::ScopedLock pending (pendingLock);
+
+        // Checked again under the lock: the audio thread clears the flag
+        // while holding it, once the engine holds the parts itself.
+        if (partsPending.load())
+            state.parts = pendingParts;
+    }
+
+    return state;
 }
 
 //==============================================================================

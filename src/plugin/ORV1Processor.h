@@ -20,8 +20,17 @@ class ORV1Processor  : public juce::AudioProcessor,
                        private juce::Timer
 {
 public:
-    static constexpr int queueCapacity = 8192;      // one slot always stays free
-    static constexpr int scratchBytes  = 8192;
+    /** Slots of the editor-to-audio queue; one always stays free. Room for
+        the largest whole-state transfer: 16 parts of 62 messages with all
+        128 drum notes edited (30 messages each). */
+    static constexpr int queueCapacity = 65536;
+    static constexpr int largestTransfer = SynthState::numParts * (62 + PartState::numDrumNotes * 30);
+    static_assert (largestTransfer < queueCapacity);
+
+    /** The audio thread's merge buffer holds a full queue and a generous block
+        of host events without growing: JUCE stores an event in 6 bytes plus
+        its data. */
+    static constexpr int scratchBytes = (queueCapacity + 4096) * 9;
 
     /** [message] Four stereo outputs, 16 GM2 default parts, no synthesiser yet. */
     ORV1Processor();
@@ -71,6 +80,21 @@ public:
         block; longer messages are ignored, a full queue drops it. */
     void queueMidi (const juce::MidiMessage& message);
 
+    /** [message] Sends 16 parts to the engine through the queue. Until the
+        audio thread has played the whole transfer with a running
+        synthesiser, snapshots take the parts from this transfer. */
+    void applyPartStates (const std::array<PartState, SynthState::numParts>& parts);
+
+    /** [message] Effects, system settings, outputs and parts together, as a
+        performance load or an import brings them. Mute, solo, bank, scale
+        and colour stay. */
+    void applySettings (const std::array<PartState, SynthState::numParts>& parts,
+                        const EffectSettings& effects, const SystemSettings& system,
+                        const std::array<int, SynthState::numParts>& outputs);
+
+    /** [message] A snapshot of the whole live state. */
+    SynthState getSynthState() const;
+
     /** [message] Asks the next block for a GM2 reset. */
     void requestReset() noexcept                                    { resetRequested.store (true); }
 
@@ -82,8 +106,10 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     void applyHostParameters() noexcept;
-    void appendQueuedMidi() noexcept;
+    int appendQueuedMidi() noexcept;
     void commitHostParameters() noexcept;
+    void settlePendingParts (int drained) noexcept;
+    void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
     std::array<MidiSlot, queueCapacity> uiMidiQueue {};
     juce::AbstractFifo uiMidiFifo { queueCapacity };
@@ -93,6 +119,13 @@ private:
     std::atomic<bool> partsPending { false };
     juce::CriticalSection pendingLock;
     juce::MidiBuffer midiScratch;
+
+    // Whole-state transfers are counted in queued messages, so that the audio
+    // thread can tell when it has played the last one of them.
+    int64_t messagesQueued = 0;     // guarded by uiMidiLock
+    int64_t transferEnd = 0;        // guarded by pendingLock: messagesQueued after the last transfer
+    int64_t messagesDrained = 0;    // audio thread
+    bool transferDropped = false;   // under audioLock: drained while no synthesiser ran
 
 public:
     std::atomic<double> uiScale { 1.0 };        // editor width / 760

@@ -11,3 +11,12 @@ void addNrpn (juce::MidiBuffer& buffer, int part, int msb, int lsb, int value);
 /** [any] Appends one RPN at sample 0 on the channel of part (1..16, clamped):
     CC101 0, CC100 rpn, CC6 and CC38 with the 14-bit value, then CC101/CC100 127. */
 void addRpn (juce::MidiBuffer& buffer, int part, int rpn, int value14);
+
+struct PartState;
+
+/** [any] Appends, at sample 0 on the part's channel (part 1..16), the messages
+    that give a part all of its settings: bank and program, level, pan, sends,
+    sound controllers, equaliser, bend range, tuning, modulation depth, play
+    mode, portamento, then the six values of every drum note that differs
+    from its default. 62 messages, plus 30 for each edited drum note. */
+void addPartStateMessages (juce::MidiBuffer& buffer, int part, const PartState& state);

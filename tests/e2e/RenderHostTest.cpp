@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <string>
 
 // The render host loads the built bundle the way a DAW does: through the VST3
 // factory, with all four output buses enabled, offline.
@@ -23,9 +20,9 @@ namespace
     const juce::File renderHost = normalisedFile (ORVANTA_RENDER_HOST);
     const juce::File vst3Bundle = normalisedFile (ORVANTA_VST3_BUNDLE);
 
-    // Which outputs the test MIDI file has to sound on. None while the
-    // plug-in has no synthesiser yet.
-    constexpr std::array<bool, 4> soundingOutputs { false, false, false, false };
+    // Which outputs the test MIDI file has to sound on, with the test bank as
+    // the default bank: every part plays on output 1 until told otherwise.
+    constexpr std::array<bool, 4> soundingOutputs { true, false, false, false };
     constexpr float silenceLevel = 1.0e-5f;   // -100 dBFS
 
     // The MIDI file: 960 ticks per quarter at 120 bpm, so 1920 ticks per second.

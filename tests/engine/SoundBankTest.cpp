@@ -188,7 +188,7 @@ protected:
 //==============================================================================
 TEST_F (SoundBank, RefusedFileLeavesThePlayingBankUntouched)
 {
-    enum class Kind { damaged, missing, folder, relativeMissing, defaultMissing };
+    enum class Kind { damaged, notRiff, missing, folder, relativeMissing, defaultMissing };
 
     struct Case { const char* fileName; Kind kind; Damage damage; const char* error; };
     const Case cases[] = {
@@ -196,11 +196,16 @@ TEST_F (SoundBank, RefusedFileLeavesThePlayingBankUntouched)
         { "notes.sf2",                      Kind::damaged,         Damage::textFile,   "Sound bank unreadable: " },
         { "short.sf2",                      Kind::damaged,         Damage::tooShort,   "Sound bank unreadable: " },
         { "wave.sf2",                       Kind::damaged,         Damage::wrongForm,  "Sound bank unreadable: " },
+        { "list.sf2",                       Kind::notRiff,         {},                 "Sound bank unreadable: " },
         { "missing.sf2",                    Kind::missing,         {},                 "Sound bank not found: " },
         { "folder.sf2",                     Kind::folder,          {},                 "Sound bank not found: " },
         { "orvanta-missing-relative.sf2",   Kind::relativeMissing, {},                 "Sound bank not found: " },
         { "",                               Kind::defaultMissing,  {},                 "Sound bank not found: " },
     };
+
+    // A complete bank, but "sfbk" is not inside a RIFF file.
+    auto notRiff = SoundFontWriter::build (Bank::standard());
+    std::memcpy (notRiff.data(), "LIST", 4);
 
     for (const auto& c : cases)
     {
@@ -216,6 +221,7 @@ TEST_F (SoundBank, RefusedFileLeavesThePlayingBankUntouched)
         switch (c.kind)
         {
             case Kind::damaged:         product.writeDamaged (c.fileName, c.damage); break;
+            case Kind::notRiff:         ASSERT_TRUE (target.replaceWithData (notRiff.data(), notRiff.size())); break;
             case Kind::missing:         break;
             case Kind::folder:          ASSERT_TRUE (target.createDirectory()); break;
             case Kind::relativeMissing: path = c.fileName;
@@ -619,5 +625,44 @@ TEST_F (SoundBank, SelectedVariationSoundsItsPreset)
         }
 
         EXPECT_NEAR (soundingPitch (engine, 0, 69), c.hz, 1.0);
+    }
+}
+
+TEST_F (SoundBank, SelectProgramSetsTheChannelType)
+{
+    // The library's own fall-back for a missing preset shows the channel's
+    // type: a drum channel stays in bank 128, a melodic one goes to bank 0.
+    SoundEngine engine;
+    start (engine);
+
+    using ProgramChange = int (*) (fluid_synth_t*, int, int);
+    const auto programChange = libraryFunction<ProgramChange> ("fluid_synth_program_change");
+    ASSERT_NE (programChange, nullptr);
+
+    struct Case { int part; bool drum; int bank; };
+    const Case cases[] = {
+        // part  drum   stays in bank
+        {  9,    true,  128 },
+        {  9,    false,   0 },
+        {  3,    true,  128 },
+        {  3,    false,   0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.part) + (c.drum ? " drum" : " melodic"));
+        auto& p = engine.parts[(size_t) c.part];
+        p.drum = c.drum;
+        p.bankMsb = c.drum ? 120 : 121;
+        p.program = 0;
+
+        {
+            const juce::ScopedLock lock (engine.audioLock);
+            engine.selectProgram (c.part);
+        }
+
+        // Program 127 is in neither bank 0 nor bank 128 of the standard bank.
+        programChange (engine.synth, c.part, 127);
+        EXPECT_EQ (channelPreset (engine, c.part).bank, c.bank) << channelPreset (engine, c.part);
     }
 }

@@ -1,0 +1,712 @@
+#include "SoundEngine.h"
+
+#include "gm2/Gm2ChorusTypes.h"
+#include "gm2/Gm2ReverbTypes.h"
+
+namespace
+{
+    // SoundFont generators that the engine drives.
+    enum Generator
+    {
+        genVibLfoToPitch = 6,  genFilterFc = 8,      genFilterQ = 9,        genChorusSend = 15,
+        genReverbSend = 16,    genPan = 17,          genVibLfoDelay = 23,   genVibLfoFreq = 24,
+        genVolEnvAttack = 34,  genVolEnvDecay = 36,  genVolEnvRelease = 38, genAttenuation = 48,
+        genCoarseTune = 51,    genFineTune = 52
+    };
+
+    /** A sound controller that sets a time: timecents per controller step away from 64. */
+    struct EnvelopeController
+    {
+        int controller;     // 0 = CC71 ... 7 = CC78
+        int generator;
+        int scaleAbove;     // above 64
+        int scaleAtOrBelow; // at or below 64
+    };
+
+    //                                         controller  generator          above  at/below
+    constexpr EnvelopeController envelopeControllers[] =
+    {
+        { 2, genVolEnvAttack,  160, 80 },   // attack, CC73
+        { 4, genVolEnvDecay,    80, 80 },   // decay, CC75
+        { 1, genVolEnvRelease,  80, 80 },   // release, CC72
+        { 7, genVibLfoDelay,    60, 60 },   // vibrato delay, CC78
+    };
+
+    const EnvelopeController* findEnvelopeController (int index) noexcept
+    {
+        for (const auto& row : envelopeControllers)
+            if (row.controller == index)
+                return &row;
+
+        return nullptr;
+    }
+
+    constexpr int timecentsMin = -12000, timecentsMax = 8000;
+
+    enum { channelModeOmniOffPoly = 2, channelModeOmniOffMono = 3, portamentoEachNote = 0 };
+
+    constexpr int privateNrpnMsb = 88;
+
+    constexpr uint64_t pack7 (int value, int shift) noexcept      { return (uint64_t) (value & 0x7f) << shift; }
+    constexpr uint64_t packFlag (bool value, int shift) noexcept  { return (uint64_t) (value ? 1 : 0) << shift; }
+    constexpr int unpack7 (uint64_t word, int shift) noexcept     { return (int) ((word >> shift) & 0x7f); }
+    constexpr bool unpackFlag (uint64_t word, int shift) noexcept { return ((word >> shift) & 1) != 0; }
+
+    /** Applies a change to a settings word without losing a whole-word store
+        that another thread makes meanwhile: the change is re-applied to the
+        newer word until the exchange succeeds. */
+    template <typename Settings, typename Unpack, typename Pack, typename Change>
+    void updateWord (std::atomic<uint64_t>& word, Unpack unpack, Pack pack, Change change) noexcept
+    {
+        auto expected = word.load();
+
+        for (;;)
+        {
+            Settings settings = unpack (expected);
+            change (settings);
+
+            if (word.compare_exchange_weak (expected, pack (settings)))
+                return;
+        }
+    }
+}
+
+//==============================================================================
+bool SoundEngine::isPartSilenced (int part) const noexcept
+{
+    part = juce::jlimit (0, numParts - 1, part);
+
+    if (muted[(size_t) part].load())
+        return true;
+
+    for (const auto& solo : soloed)
+        if (solo.load())
+            return ! soloed[(size_t) part].load();
+
+    return false;
+}
+
+int SoundEngine::centsToMasterTune (double cents) noexcept
+{
+    return juce::jlimit (4153, 4662, (int) std::lround (4400.0 * std::pow (2.0, cents / 1200.0)));
+}
+
+void SoundEngine::packPart (int part) noexcept
+{
+    const auto& p = parts[(size_t) part];
+
+    partWords[0][(size_t) part].store (pack7 (p.bankMsb, 0) | pack7 (p.bankLsb, 7) | pack7 (p.program, 14)
+                                     | pack7 (p.level, 21) | pack7 (p.pan, 28) | pack7 (p.reverb, 35)
+                                     | pack7 (p.chorus, 42) | packFlag (p.drum, 49));
+
+    uint64_t controllers = 0;
+
+    for (int i = 0; i < PartState::numSoundControllers; ++i)
+        controllers |= pack7 (p.soundControllers()[i], 7 * i);
+
+    partWords[1][(size_t) part].store (controllers);
+    partWords[2][(size_t) part].store (PartEq::keyOf (p));
+    partWords[3][(size_t) part].store (pack7 (p.coarse, 0) | pack7 (p.fine, 7) | pack7 (p.bendRange, 14)
+                                     | pack7 (p.modDepth, 21) | pack7 (p.portamentoTime, 28)
+                                     | packFlag (p.mono, 35) | packFlag (p.portamento, 36));
+
+    for (size_t k = 0; k < numKeys; ++k)
+    {
+        const auto& note = p.drumNotes[k];
+        keyWords[(size_t) part][k].store (pack7 (note.level, 0) | pack7 (note.pan, 7) | pack7 (note.coarse, 14)
+                                        | pack7 (note.fine, 21) | pack7 (note.reverb, 28) | pack7 (note.chorus, 35));
+    }
+}
+
+PartState SoundEngine::getPartState (int part) const noexcept
+{
+    const auto index = (size_t) juce::jlimit (0, numParts - 1, part);
+    PartState p;
+
+    const auto word0 = partWords[0][index].load();
+    p.bankMsb = unpack7 (word0, 0);
+    p.bankLsb = unpack7 (word0, 7);
+    p.program = unpack7 (word0, 14);
+    p.level   = unpack7 (word0, 21);
+    p.pan     = unpack7 (word0, 28);
+    p.reverb  = unpack7 (word0, 35);
+    p.chorus  = unpack7 (word0, 42);
+    p.drum    = unpackFlag (word0, 49);
+
+    const auto word1 = partWords[1][index].load();
+
+    for (int i = 0; i < PartState::numSoundControllers; ++i)
+        p.soundControllers()[i] = unpack7 (word1, 7 * i);
+
+    const auto word2 = partWords[2][index].load();
+    p.eqOn     = unpackFlag (word2, 0);
+    p.eqBass   = unpack7 (word2, 1);
+    p.eqMid    = unpack7 (word2, 8);
+    p.eqTreble = unpack7 (word2, 15);
+
+    const auto word3 = partWords[3][index].load();
+    p.coarse         = unpack7 (word3, 0);
+    p.fine           = unpack7 (word3, 7);
+    p.bendRange      = unpack7 (word3, 14);
+    p.modDepth       = unpack7 (word3, 21);
+    p.portamentoTime = unpack7 (word3, 28);
+    p.mono           = unpackFlag (word3, 35);
+    p.portamento     = unpackFlag (word3, 36);
+
+    for (size_t k = 0; k < numKeys; ++k)
+    {
+        const auto word = keyWords[index][k].load();
+        auto& note = p.drumNotes[k];
+        note.level  = unpack7 (word, 0);
+        note.pan    = unpack7 (word, 7);
+        note.coarse = unpack7 (word, 14);
+        note.fine   = unpack7 (word, 21);
+        note.reverb = unpack7 (word, 28);
+        note.chorus = unpack7 (word, 35);
+    }
+
+    return p;
+}
+
+//==============================================================================
+void SoundEngine::applySilencing() noexcept
+{
+    // Cut a part the moment it becomes silenced; coming back sends nothing.
+    for (int part = 0; part < numParts; ++part)
+    {
+        const auto silence = isPartSilenced (part);
+
+        if (silence && ! silenced[(size_t) part])
+            fluid->fluid_synth_all_sounds_off (synth, part);
+
+        silenced[(size_t) part] = silence;
+    }
+}
+
+int SoundEngine::mapKey (int part, int key) const noexcept
+{
+    return parts[(size_t) part].drum ? key : juce::jlimit (0, 127, key + keyShift);
+}
+
+void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
+{
+    if (numBytes < 1)
+        return;
+
+    // System exclusive and system messages are not for the parts; a data byte
+    // without a status byte is no message.
+    const int status = data[0];
+
+    if (status >= 0xf0 || status < 0x80)
+        return;
+
+    const auto part = status & 0x0f;
+    const auto d1 = numBytes > 1 ? data[1] & 0x7f : 0;
+    const auto d2 = numBytes > 2 ? data[2] & 0x7f : 0;
+
+    switch (status & 0xf0)
+    {
+        case 0x90:
+            if (d2 > 0)
+            {
+                noteOn (part, d1, d2);
+                break;
+            }
+            [[fallthrough]];
+
+        case 0x80:
+            // Note-offs are never dropped: a note may have started before its
+            // part was silenced.
+            fluid->fluid_synth_noteoff (synth, part, mapKey (part, d1));
+            break;
+
+        case 0xa0:
+            fluid->fluid_synth_key_pressure (synth, part, mapKey (part, d1), d2);
+            break;
+
+        case 0xb0:
+            controlChange (part, d1, d2);
+            break;
+
+        case 0xc0:
+        {
+            auto& p = parts[(size_t) part];
+            p.bankMsb = pendingBankMsb[(size_t) part];
+            p.bankLsb = pendingBankLsb[(size_t) part];
+            p.program = d1;
+
+            if (p.bankMsb == 120)
+                p.drum = true;
+            else if (p.bankMsb == 121)
+                p.drum = false;
+
+            p.resetDrumNotes();
+            selectProgram (part);
+            packPart (part);
+            break;
+        }
+
+        case 0xd0:
+            fluid->fluid_synth_channel_pressure (synth, part, d1);
+            break;
+
+        case 0xe0:
+            fluid->fluid_synth_pitch_bend (synth, part, d2 * 128 + d1);
+            break;
+
+        default:
+            break;
+    }
+}
+
+fluid_voice_t* const* SoundEngine::findNoteVoices (int part, int key, unsigned int& highestId) noexcept
+{
+    // The voices that one note-on started share the highest id on its key.
+    fluid->fluid_synth_get_voicelist (synth, voiceList.data(), maxVoices, -1);
+    highestId = 0;
+    bool found = false;
+
+    for (auto* voice : voiceList)
+    {
+        if (voice == nullptr)
+            break;
+
+        if (fluid->fluid_voice_get_channel (voice) == part && fluid->fluid_voice_get_key (voice) == key)
+        {
+            const auto id = fluid->fluid_voice_get_id (voice);
+            highestId = found ? juce::jmax (highestId, id) : id;
+            found = true;
+        }
+    }
+
+    return found ? voiceList.data() : nullptr;
+}
+
+void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
+{
+    if (silenced[(size_t) part])
+        return;
+
+    const auto& p = parts[(size_t) part];
+    const auto key = mapKey (part, d1);
+    fluid->fluid_synth_noteon (synth, part, key, velocity);
+
+    auto matches = [&] (fluid_voice_t* voice, int wantedKey, unsigned int id)
+    {
+        return fluid->fluid_voice_get_channel (voice) == part
+            && fluid->fluid_voice_get_key (voice) == wantedKey
+            && fluid->fluid_voice_get_id (voice) == id;
+    };
+
+    // Envelope times set by controllers must stay within the generators'
+    // range once added to the sound's own time: the channel offset is
+    // measured against the note's first voice.
+    const auto* controllers = p.soundControllers();
+    const bool envelopeEdited = std::any_of (std::begin (envelopeControllers), std::end (envelopeControllers),
+                                             [controllers] (const auto& row) { return controllers[row.controller] != 64; });
+
+    if (envelopeEdited)
+    {
+        unsigned int id = 0;
+
+        if (auto* const* voices = findNoteVoices (part, key, id))
+        {
+            for (int i = 0; i < maxVoices && voices[i] != nullptr; ++i)
+            {
+                if (! matches (voices[i], key, id))
+                    continue;
+
+                for (const auto& row : envelopeControllers)
+                {
+                    const auto v = controllers[row.controller];
+
+                    if (v == 64)
+                        continue;
+
+                    const auto base = fluid->fluid_voice_gen_get (voices[i], row.generator);
+                    const auto scale = v > 64 ? row.scaleAbove : row.scaleAtOrBelow;
+                    const auto target = juce::jlimit ((float) timecentsMin, (float) timecentsMax,
+                                                      (float) ((v - 64) * scale) + juce::jmax (base, (float) timecentsMin));
+                    fluid->fluid_synth_set_gen (synth, part, row.generator, target - base);
+                }
+
+                break;
+            }
+        }
+    }
+
+    // A drum key plays with its own edits: sends always, level, pan and
+    // tuning only where the note was edited.
+    if (p.drum)
+    {
+        const auto& note = p.drumNotes[(size_t) d1];
+        unsigned int id = 0;
+
+        if (auto* const* voices = findNoteVoices (part, d1, id))
+        {
+            const auto attenuation = note.level < 1 ? 1440.0f : (float) (-400.0 * std::log10 (note.level / 127.0));
+            const auto panOffset = (float) ((note.pan - 64) / 63.0 * 500.0);
+            const bool edited = note.level != 127 || note.pan != 64 || note.coarse != 64 || note.fine != 64;
+
+            for (int i = 0; i < maxVoices && voices[i] != nullptr; ++i)
+            {
+                auto* voice = voices[i];
+
+                if (! matches (voice, d1, id))
+                    continue;
+
+                fluid->fluid_voice_gen_set (voice, genReverbSend, (float) note.reverb * 1000.0f / 127.0f);
+                fluid->fluid_voice_update_param (voice, genReverbSend);
+                fluid->fluid_voice_gen_set (voice, genChorusSend, (float) note.chorus * 1000.0f / 127.0f);
+                fluid->fluid_voice_update_param (voice, genChorusSend);
+
+                if (! edited)
+                    continue;
+
+                auto increment = [&] (int generator, float amount)
+                {
+                    if (amount != 0.0f)
+                    {
+                        fluid->fluid_voice_gen_incr (voice, generator, amount);
+                        fluid->fluid_voice_update_param (voice, generator);
+                    }
+                };
+
+                increment (genAttenuation, attenuation);
+                increment (genCoarseTune, (float) (note.coarse - 64));
+                increment (genFineTune, (float) (note.fine - 64));
+
+                const auto pan = fluid->fluid_voice_gen_get (voice, genPan);
+                increment (genPan, juce::jlimit (-500.0f, 500.0f, pan + panOffset) - pan);
+            }
+        }
+    }
+
+    if (velocity > activity[(size_t) part].load())
+        activity[(size_t) part].store (velocity);
+}
+
+//==============================================================================
+void SoundEngine::controlChange (int part, int c, int v) noexcept
+{
+    auto& p = parts[(size_t) part];
+    auto& rpn = rpnStates[(size_t) part];
+    auto passOn = [&] { fluid->fluid_synth_cc (synth, part, c, v); };
+
+    switch (c)
+    {
+        case 0:   pendingBankMsb[(size_t) part] = v; return;
+        case 32:  pendingBankLsb[(size_t) part] = v; return;
+
+        case 99:  rpn.parameterMsb = v; rpn.nrpn = true;  passOn(); return;
+        case 98:  rpn.parameterLsb = v; rpn.nrpn = true;  passOn(); return;
+        case 101: rpn.parameterMsb = v; rpn.nrpn = false; passOn(); return;
+        case 100: rpn.parameterLsb = v; rpn.nrpn = false; passOn(); return;
+
+        case 126:
+        case 127:
+            fluid->fluid_synth_all_notes_off (synth, part);
+            p.mono = c == 126;
+            applyChannelModes();
+            packPart (part);
+            return;
+
+        case 1:
+        case 121:
+            modWheel[(size_t) part] = c == 1 ? v : 0;
+            applyVibratoDepth (part);
+            passOn();
+            return;
+
+        case 7:   p.level = v;                passOn(); packPart (part); return;
+        case 10:  p.pan = v;                  passOn(); packPart (part); return;
+        case 5:   p.portamentoTime = v;       passOn(); packPart (part); return;
+        case 65:  p.portamento = v >= 64;     passOn(); packPart (part); return;
+
+        // The synthesiser keeps its own sends at 0: the engine applies them.
+        case 91:  p.reverb = v; packPart (part); return;
+        case 93:  p.chorus = v; packPart (part); return;
+
+        default:
+            break;
+    }
+
+    if (c >= 71 && c <= 78)
+    {
+        p.soundControllers()[c - 71] = v;
+        applySoundController (part, c - 71);
+        packPart (part);
+        return;
+    }
+
+    if (c == 6 || c == 38)
+    {
+        dataEntry (part, c, v);
+        return;
+    }
+
+    passOn();
+}
+
+void SoundEngine::dataEntry (int part, int c, int v) noexcept
+{
+    auto& p = parts[(size_t) part];
+    auto& rpn = rpnStates[(size_t) part];
+
+    if (c == 6 && rpn.nrpn)
+    {
+        if (rpn.parameterMsb == privateNrpnMsb)
+        {
+            privateNrpn (part, rpn.parameterLsb, v);
+            return;
+        }
+
+        if (rpn.parameterMsb >= 24 && rpn.parameterMsb <= 30)
+        {
+            if (p.drum && rpn.parameterLsb < numKeys)
+            {
+                setDrumNoteParam (p.drumNotes[(size_t) rpn.parameterLsb], rpn.parameterMsb, v);
+                packPart (part);
+            }
+
+            return;
+        }
+
+        fluid->fluid_synth_cc (synth, part, c, v);
+        return;
+    }
+
+    const auto lsb = rpn.parameterLsb;
+
+    if (rpn.nrpn || rpn.parameterMsb != 0 || ! (lsb == 0 || lsb == 1 || lsb == 2 || lsb == 5))
+    {
+        fluid->fluid_synth_cc (synth, part, c, v);
+        return;
+    }
+
+    if (c == 6)
+        rpn.dataMsb = v;
+
+    const auto w = rpn.dataMsb * 128 + (c == 38 ? v : 0);
+
+    switch (lsb)
+    {
+        case 0:  p.bendRange = juce::jlimit (0, 24, w / 128); break;
+        case 1:  p.fine = juce::jlimit (14, 114, juce::roundToInt ((w - 8192) / 81.92) + 64); break;
+        case 2:  p.coarse = juce::jlimit (16, 112, w / 128); break;
+        case 5:  p.modDepth = juce::jlimit (0, 127, juce::roundToInt (w / 1.28 * 37.0 / 50.0)); break;
+        default: break;
+    }
+
+    applyTuning (part);
+    applyVibratoDepth (part);
+    packPart (part);
+}
+
+void SoundEngine::privateNrpn (int part, int lsb, int value) noexcept
+{
+    auto& p = parts[(size_t) part];
+
+    auto effects = [this] (auto change)
+    {
+        updateWord<EffectSettings> (effectsWord, SettingsWords::unpackEffects, SettingsWords::packEffects, change);
+    };
+
+    auto system = [this] (auto change)
+    {
+        updateWord<SystemSettings> (systemWord, SettingsWords::unpackSystem, SettingsWords::packSystem, change);
+        applySystemSettings();
+    };
+
+    const bool on = value >= 64;
+
+    switch (lsb)
+    {
+        case 32: p.eqOn = on;                                   packPart (part); break;
+        case 34: p.eqBass = juce::jlimit (52, 76, value);       packPart (part); break;
+        case 39: p.eqMid = juce::jlimit (52, 76, value);        packPart (part); break;
+        case 36: p.eqTreble = juce::jlimit (52, 76, value);     packPart (part); break;
+
+        case 64: effects ([on] (EffectSettings& e) { e.reverbOn = on; }); break;
+
+        case 65:
+            if (const auto* type = findGm2ReverbType (value))
+                effects ([type] (EffectSettings& e) { e.reverbType = type->code; e.reverbTime = type->defaultTime; });
+            break;
+
+        case 66: effects ([value] (EffectSettings& e) { e.reverbTime = value; }); break;
+        case 80: effects ([on] (EffectSettings& e) { e.chorusOn = on; }); break;
+
+        case 81:
+            if (const auto* type = findGm2ChorusType (value))
+                effects ([type] (EffectSettings& e)
+                {
+                    e.chorusType = type->code;
+                    e.chorusRate = type->rate;
+                    e.chorusDepth = type->depth;
+                    e.chorusFeedback = type->feedback;
+                    e.chorusToReverb = type->sendToReverb;
+                });
+            break;
+
+        case 82: effects ([value] (EffectSettings& e) { e.chorusRate = value; }); break;
+        case 83: effects ([value] (EffectSettings& e) { e.chorusDepth = value; }); break;
+        case 84: effects ([value] (EffectSettings& e) { e.chorusFeedback = value; }); break;
+        case 85: effects ([value] (EffectSettings& e) { e.chorusToReverb = value; }); break;
+
+        case 112: system ([value] (SystemSettings& s) { s.masterVolume = value; }); break;
+
+        case 113:
+        {
+            // Steps of 100/64 cent around 440 Hz.
+            const auto tune = centsToMasterTune ((value - 64) * 100.0 / 64.0);
+            system ([tune] (SystemSettings& s) { s.masterTune = tune; });
+            break;
+        }
+
+        case 114: system ([value] (SystemSettings& s) { s.keyShift = juce::jlimit (-24, 24, value - 64); }); break;
+
+        case 127: resetGm2(); break;
+
+        default: break;
+    }
+}
+
+//==============================================================================
+void SoundEngine::applySoundController (int part, int index) noexcept
+{
+    const auto offset = parts[(size_t) part].soundControllers()[index] - 64;
+
+    switch (index)
+    {
+        case 0:  fluid->fluid_synth_set_gen (synth, part, genFilterQ, (float) (offset * 3)); return;
+        case 3:  fluid->fluid_synth_set_gen (synth, part, genFilterFc, (float) (offset * 60)); return;
+        case 5:  fluid->fluid_synth_set_gen (synth, part, genVibLfoFreq, (float) (offset * 20)); return;
+        case 6:  applyVibratoDepth (part); return;
+        default: break;
+    }
+
+    if (const auto* row = findEnvelopeController (index))
+        fluid->fluid_synth_set_gen (synth, part, row->generator,
+                                    (float) (offset * (offset > 0 ? row->scaleAbove : row->scaleAtOrBelow)));
+}
+
+void SoundEngine::applyTuning (int part) noexcept
+{
+    const auto& p = parts[(size_t) part];
+    fluid->fluid_synth_set_gen (synth, part, genCoarseTune, (float) (p.coarse - 64));
+    fluid->fluid_synth_set_gen (synth, part, genFineTune,
+                                (float) (1200.0 * std::log2 (masterTune / 4400.0) + (p.fine - 64)));
+    fluid->fluid_synth_pitch_wheel_sens (synth, part, p.bendRange);
+}
+
+void SoundEngine::applyVibratoDepth (int part) noexcept
+{
+    const auto& p = parts[(size_t) part];
+    const auto cents = modWheel[(size_t) part] / 127.0 * (p.modDepth * 50.0 / 37.0)
+                     + juce::jmax (0, p.vibratoDepth - 64) * 1.6;
+    fluid->fluid_synth_set_gen (synth, part, genVibLfoToPitch, (float) cents);
+}
+
+void SoundEngine::applyChannelModes() noexcept
+{
+    fluid->fluid_synth_reset_basic_channel (synth, -1);
+
+    for (int channel = 0; channel < numParts; ++channel)
+    {
+        fluid->fluid_synth_set_basic_channel (synth, channel,
+                                              parts[(size_t) channel].mono ? channelModeOmniOffMono : channelModeOmniOffPoly, 1);
+        fluid->fluid_synth_set_portamento_mode (synth, channel, portamentoEachNote);
+    }
+}
+
+void SoundEngine::sendPartState (int part) noexcept
+{
+    const auto& p = parts[(size_t) part];
+
+    selectProgram (part);
+    fluid->fluid_synth_cc (synth, part, 7, p.level);
+    fluid->fluid_synth_cc (synth, part, 10, p.pan);
+    fluid->fluid_synth_cc (synth, part, 91, 0);
+    fluid->fluid_synth_cc (synth, part, 93, 0);
+
+    for (int index = 0; index < PartState::numSoundControllers; ++index)
+        applySoundController (part, index);
+
+    applyTuning (part);
+    fluid->fluid_synth_cc (synth, part, 5, p.portamentoTime);
+    fluid->fluid_synth_cc (synth, part, 65, p.portamento ? 127 : 0);
+}
+
+void SoundEngine::applySystemSettings() noexcept
+{
+    const auto system = SettingsWords::unpackSystem (systemWord.load());
+
+    if (system.masterVolume == masterVolume && system.masterTune == masterTune && system.keyShift == keyShift)
+        return;
+
+    const bool tuneChanged = system.masterTune != masterTune;
+    const bool shiftChanged = system.keyShift != keyShift;
+
+    masterVolume = system.masterVolume;
+    masterTune   = system.masterTune;
+    keyShift     = system.keyShift;
+
+    if (synth == nullptr)
+        return;
+
+    // Held notes of melodic parts would be released on other keys.
+    for (int part = 0; part < numParts; ++part)
+    {
+        if (tuneChanged)
+            applyTuning (part);
+
+        if (shiftChanged && ! parts[(size_t) part].drum)
+            fluid->fluid_synth_all_notes_off (synth, part);
+    }
+}
+
+//==============================================================================
+void SoundEngine::resetGm2() noexcept
+{
+    if (synth != nullptr)
+        fluid->fluid_synth_system_reset (synth);
+
+    effectsWord.store (SettingsWords::defaultEffects);
+    systemWord.store (SettingsWords::defaultSystem);
+    masterVolume = 127;
+    masterTune = 4400;
+    keyShift = 0;
+
+    rpnStates.fill (RpnState{});
+    modWheel.fill (0);
+
+    // In place, part by part: a whole default set would be a large temporary
+    // on the audio thread's stack.
+    for (int m = 0; m < numParts; ++m)
+    {
+        auto& part = parts[(size_t) m];
+        part = PartState{};
+
+        if (m == gm2DrumPart)
+        {
+            part.drum = true;
+            part.bankMsb = 120;
+            part.resetDrumNotes();
+        }
+    }
+
+    if (synth != nullptr)
+        applyChannelModes();
+
+    for (int m = 0; m < numParts; ++m)
+    {
+        pendingBankMsb[(size_t) m] = parts[(size_t) m].bankMsb;
+        pendingBankLsb[(size_t) m] = 0;
+
+        if (synth != nullptr)
+            sendPartState (m);
+
+        packPart (m);
+    }
+}

@@ -1,0 +1,213 @@
+#include "SoundEngine.h"
+
+//==============================================================================
+void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
+{
+    if (synth == nullptr || buffer.getNumChannels() < 2)
+    {
+        buffer.clear();
+        return;
+    }
+
+    applySilencing();
+
+    const auto effects = SettingsWords::unpackEffects (effectsWord.load());
+
+    for (auto& unit : effectUnits)
+        unit.update (effects);
+
+    applySystemSettings();
+
+    const auto numSamples = buffer.getNumSamples();
+    BlockRender block { buffer, juce::jlimit (1, numOutputs, buffer.getNumChannels() / 2) };
+
+    // Each event is interpreted once everything before it has been rendered.
+    for (const auto event : midi)
+    {
+        renderUntil (block, juce::jlimit (0, numSamples, event.samplePosition));
+        interpretEvent (event.data, event.numBytes);
+    }
+
+    renderUntil (block, numSamples);
+
+    // A change of master volume glides over one block.
+    const auto gain = (float) std::pow (masterVolume / 127.0, 2.0);
+
+    if (! (gain == lastGain && gain == 1.0f) && ! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.applyGainRamp (channel, 0, numSamples, lastGain, gain);
+
+    lastGain = gain;
+}
+
+void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
+{
+    while (block.pos < target)
+    {
+        const auto h = juce::jmin (target - block.pos, passFrames);
+
+        // Outputs the host lacks play on output 1.
+        float* outLeft[numOutputs];
+        float* outRight[numOutputs];
+
+        for (int k = 0; k < numOutputs; ++k)
+        {
+            const auto channel = k < block.numOutputs ? 2 * k : 0;
+            outLeft[k]  = block.buffer.getWritePointer (channel, block.pos);
+            outRight[k] = block.buffer.getWritePointer (channel + 1, block.pos);
+        }
+
+        float* dry[renderChannels];
+        const float* sends[renderChannels];
+        synthesise (h, dry, sends);
+
+        for (int k = 0; k < numOutputs; ++k)
+        {
+            juce::FloatVectorOperations::clear (outLeft[k], h);
+            juce::FloatVectorOperations::clear (outRight[k], h);
+
+            for (auto* bus : busBuffers[k])
+                juce::FloatVectorOperations::clear (bus, h);
+        }
+
+        bool used[numOutputs] = {};
+
+        for (int p = 0; p < numParts; ++p)
+        {
+            const auto& part = parts[(size_t) p];
+            auto* left  = dry[2 * p];
+            auto* right = dry[2 * p + 1];
+
+            partEq[(size_t) p].process (part, sampleRate, left, right, h);
+
+            auto o = partOutput[(size_t) p].load();
+
+            if (o >= block.numOutputs)
+                o = 0;
+
+            used[o] = true;
+            juce::FloatVectorOperations::add (outLeft[o], left, h);
+            juce::FloatVectorOperations::add (outRight[o], right, h);
+
+            auto& bus = busBuffers[o];
+
+            if (part.drum)
+            {
+                // A drum part's sends come from FluidSynth, which carries each
+                // note's own send level; the mono send feeds both sides.
+                if (part.reverb > 0)
+                {
+                    const auto g = (float) part.reverb * 0.70710677f / 127.0f;
+                    juce::FloatVectorOperations::addWithMultiply (bus[0], sends[2 * p], g, h);
+                    juce::FloatVectorOperations::addWithMultiply (bus[1], sends[2 * p], g, h);
+                }
+
+                if (part.chorus > 0)
+                {
+                    const auto g = (float) part.chorus * 0.70710677f / 127.0f;
+                    juce::FloatVectorOperations::addWithMultiply (bus[2], sends[2 * p + 1], g, h);
+                    juce::FloatVectorOperations::addWithMultiply (bus[3], sends[2 * p + 1], g, h);
+                }
+            }
+            else
+            {
+                // A melodic part sends its equalised stereo signal.
+                if (part.reverb > 0)
+                {
+                    const auto g = (float) part.reverb / 127.0f;
+                    juce::FloatVectorOperations::addWithMultiply (bus[0], left, g, h);
+                    juce::FloatVectorOperations::addWithMultiply (bus[1], right, g, h);
+                }
+
+                if (part.chorus > 0)
+                {
+                    const auto g = (float) part.chorus / 127.0f;
+                    juce::FloatVectorOperations::addWithMultiply (bus[2], left, g, h);
+                    juce::FloatVectorOperations::addWithMultiply (bus[3], right, g, h);
+                }
+            }
+        }
+
+        // An output that no part uses any more keeps its effects ringing for
+        // the length of a tail.
+        for (int o = 0; o < numOutputs; ++o)
+        {
+            if (used[o])
+                tailRemaining[(size_t) o] = tailLength;
+
+            if (tailRemaining[(size_t) o] > 0)
+            {
+                const float* bus[EffectUnit::busChannels] = { busBuffers[o][0], busBuffers[o][1], busBuffers[o][2], busBuffers[o][3] };
+                effectUnits[(size_t) o].process (bus, outLeft[o], outRight[o], h);
+                tailRemaining[(size_t) o] -= h;
+            }
+        }
+
+        block.pos += h;
+
+        const auto voices = fluid->fluid_synth_get_active_voice_count (synth);
+        voicesNow.store (voices);
+
+        if (voices > voicePeak.load())
+            voicePeak.store (voices);
+    }
+}
+
+void SoundEngine::synthesise (int frames, float** dry, const float** sends) noexcept
+{
+    auto render = [this] (int n)
+    {
+        // FluidSynth mixes into the buffers it is given.
+        for (auto* block : dryBuffers)
+            juce::FloatVectorOperations::clear (block, n);
+
+        for (int j = 0; j < renderChannels; ++j)
+            juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
+
+        juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
+        fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, dryBuffers.data());
+    };
+
+    if (oversampling == 1)
+    {
+        render (frames);
+
+        for (int k = 0; k < renderChannels; ++k)
+        {
+            dry[k] = dryBuffers[(size_t) k];
+            sends[k] = sendStorage.data() + k * passFrames;
+        }
+
+        return;
+    }
+
+    // Half-rate synthesis: render the pairs this pass still lacks, upsample
+    // them behind the frame carried from the last pass, and carry what is left.
+    const auto synthFrames = (frames - carriedFrames + 1) / 2;
+
+    if (synthFrames > 0)
+        render (synthFrames);
+
+    for (int k = 0; k < 2 * renderChannels; ++k)
+    {
+        auto* out = upsampledStorage.data() + k * (passFrames + 1);
+        const float* in = k < renderChannels ? dryBuffers[(size_t) k]
+                                             : sendStorage.data() + (k - renderChannels) * passFrames;
+
+        if (carriedFrames > 0)
+            out[0] = upsampledCarry[(size_t) k];
+
+        if (synthFrames > 0)
+            upsamplers[(size_t) k].process (in, synthFrames, out + carriedFrames);
+
+        if (carriedFrames + 2 * synthFrames > frames)
+            upsampledCarry[(size_t) k] = out[frames];
+
+        if (k < renderChannels)
+            dry[k] = out;
+        else
+            sends[k - renderChannels] = out;
+    }
+
+    carriedFrames = carriedFrames + 2 * synthFrames - frames;
+}

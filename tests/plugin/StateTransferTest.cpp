@@ -1,0 +1,263 @@
+#include "plugin/ParameterMessages.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    int countMessages (const PartState& part)
+    {
+        juce::MidiBuffer buffer;
+        addPartStateMessages (buffer, 1, part);
+        return buffer.getNumEvents();
+    }
+
+    std::vector<std::array<int, 3>> controllersOf (const juce::MidiBuffer& buffer)
+    {
+        std::vector<std::array<int, 3>> result;
+        for (const auto event : buffer)
+        {
+            const auto m = event.getMessage();
+            if (m.isController())
+                result.push_back ({ m.getChannel(), m.getControllerNumber(), m.getControllerValue() });
+        }
+        return result;
+    }
+
+    std::array<PartState, SynthState::numParts> partsWithLevel (int level)
+    {
+        auto parts = makeGm2DefaultParts();
+        for (auto& p : parts)
+            p.level = level;
+        return parts;
+    }
+}
+
+//==============================================================================
+TEST (PartStateMessages, ADefaultPartTakes62MessagesAndAnEditedDrumNote30More)
+{
+    auto parts = makeGm2DefaultParts();
+    EXPECT_EQ (countMessages (parts[0]), 62);
+    EXPECT_EQ (countMessages (parts[9]), 62) << "a drum part at its kit's defaults";
+
+    parts[9].drumNotes[38].pan = 20;
+    EXPECT_EQ (countMessages (parts[9]), 92);
+
+    parts[9].drumNotes[40].reverb = 0;
+    EXPECT_EQ (countMessages (parts[9]), 122);
+
+    // All six values of the edited note go out, pan among them.
+    juce::MidiBuffer buffer;
+    addPartStateMessages (buffer, 10, parts[9]);
+    const auto ccs = controllersOf (buffer);
+    int panNrpns = 0;
+    for (size_t i = 0; i + 2 < ccs.size(); ++i)
+        if (ccs[i][1] == 99 && ccs[i][2] == 28 && ccs[i + 1][2] == 38 && ccs[i + 2][2] == 20)
+            ++panNrpns;
+    EXPECT_EQ (panNrpns, 1);
+    EXPECT_TRUE (std::all_of (ccs.begin(), ccs.end(), [] (const auto& c) { return c[0] == 10; }));
+}
+
+TEST (PartStateMessages, TuningAndDepthRpnsCarryTheirFourteenBitValues)
+{
+    struct Case { const char* field; int value; int rpn; int msb; int lsb; };
+    const Case cases[] = {
+        { "fine",      65,  1, 64, 82 },
+        { "fine",      64,  1, 64,  0 },
+        { "fine",      14,  1, 32,  0 },
+        { "fine",     114,  1, 96,  0 },
+        { "modDepth",  37,  5,  0, 64 },
+        { "modDepth", 127,  5,  1, 92 },
+        { "modDepth",   0,  5,  0,  0 },
+        { "bendRange",  2,  0,  2,  0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.field) + " " + std::to_string (c.value));
+        PartState part;
+        if (std::string (c.field) == "fine")      part.fine = c.value;
+        if (std::string (c.field) == "modDepth")  part.modDepth = c.value;
+        if (std::string (c.field) == "bendRange") part.bendRange = c.value;
+
+        juce::MidiBuffer buffer;
+        addPartStateMessages (buffer, 1, part);
+        const auto ccs = controllersOf (buffer);
+
+        bool found = false;
+        for (size_t i = 0; i + 3 < ccs.size(); ++i)
+        {
+            if (ccs[i][1] == 101 && ccs[i][2] == 0 && ccs[i + 1][1] == 100 && ccs[i + 1][2] == c.rpn)
+            {
+                EXPECT_EQ (ccs[i + 2][1], 6);
+                EXPECT_EQ (ccs[i + 2][2], c.msb);
+                EXPECT_EQ (ccs[i + 3][1], 38);
+                EXPECT_EQ (ccs[i + 3][2], c.lsb);
+                found = true;
+            }
+        }
+        EXPECT_TRUE (found);
+    }
+}
+
+TEST (PartStateMessages, BankSelectFollowsTheDrumFlag)
+{
+    auto firstController = [] (const PartState& part)
+    {
+        juce::MidiBuffer buffer;
+        addPartStateMessages (buffer, 1, part);
+        return controllersOf (buffer).front()[2];
+    };
+
+    PartState melodicOn120;
+    melodicOn120.bankMsb = 120;
+    EXPECT_EQ (firstController (melodicOn120), 121);
+
+    PartState drumOn121;
+    drumOn121.drum = true;
+    EXPECT_EQ (firstController (drumOn121), 120);
+
+    PartState other;
+    other.bankMsb = 0;
+    EXPECT_EQ (firstController (other), 0);
+}
+
+//==============================================================================
+TEST (EditorQueue, AFullQueueDropsAndTheNextBlockMakesRoom)
+{
+    ProcessorHarness h;
+    auto level = [&] (int value) { return juce::MidiMessage::controllerEvent (1, 7, value); };
+
+    for (int i = 0; i < ORV1Processor::queueCapacity - 1; ++i)
+        h.processor.queueMidi (level (1));
+
+    h.processor.queueMidi (level (99));     // no room: dropped
+    h.process();
+    EXPECT_EQ (h.engine().getPartState (0).level, 1);
+
+    h.processor.queueMidi (level (99));
+    h.process();
+    EXPECT_EQ (h.engine().getPartState (0).level, 99);
+}
+
+TEST (EditorQueue, MessagesKeepTheirOrderAcrossTheEndOfTheRing)
+{
+    ProcessorHarness h;
+
+    // Move the ring's positions close to its end.
+    const int filler = ORV1Processor::queueCapacity - 40;
+    for (int i = 0; i < filler; ++i)
+        h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 1));
+    h.process();
+
+    // Drum-note NRPNs straddling the wrap: a message out of order would send
+    // a value to another note or parameter.
+    juce::MidiBuffer messages;
+    for (int note = 35; note < 45; ++note)
+        addNrpn (messages, 10, 28, note, note - 20);
+    for (const auto event : messages)
+        h.processor.queueMidi (event.getMessage());
+    h.process();
+
+    const auto drums = h.engine().getPartState (9);
+    for (int note = 35; note < 45; ++note)
+        EXPECT_EQ (drums.drumNotes[(size_t) note].pan, note - 20) << "note " << note;
+}
+
+//==============================================================================
+TEST (StateTransfer, SnapshotsShowATransferUntilTheEnginePlaysIt)
+{
+    ProcessorHarness h;
+    h.processor.applyPartStates (partsWithLevel (42));
+
+    EXPECT_EQ (h.engine().getPartState (0).level, 100);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42) << "before any block";
+
+    h.process();
+    EXPECT_EQ (h.engine().getPartState (0).level, 42);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+
+    // Once played, a snapshot follows the engine again.
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
+    h.process (512, host);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+}
+
+TEST (StateTransfer, ATransferDroppedWhileStoppedIsPlayedByTheNextStart)
+{
+    ProcessorHarness h (false);
+    auto parts = partsWithLevel (42);
+    parts[9].drumNotes[38].pan = 10;
+    h.processor.applyPartStates (parts);
+
+    h.process();                     // no synthesiser yet: the engine drops the transfer
+    EXPECT_EQ (h.engine().getPartState (0).level, 100);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+
+    h.prepare();
+    EXPECT_EQ (h.engine().getPartState (0).level, 42);
+    EXPECT_EQ (h.engine().getPartState (9).drumNotes[38].pan, 10);
+
+    h.process();
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
+    h.process (512, host);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77) << "the transfer counts as played";
+}
+
+TEST (StateTransfer, TheLargestTransferArrivesWhole)
+{
+    ProcessorHarness h;
+    auto parts = makeGm2DefaultParts();
+
+    for (auto& part : parts)
+    {
+        part.drum = true;
+        part.bankMsb = 120;
+        part.resetDrumNotes();
+        for (auto& note : part.drumNotes)
+            note.fine = 100;
+    }
+
+    h.processor.applyPartStates (parts);
+    h.process();
+
+    for (int p = 0; p < SynthState::numParts; ++p)
+        for (int n = 0; n < PartState::numDrumNotes; ++n)
+            ASSERT_EQ (h.engine().getPartState (p).drumNotes[(size_t) n].fine, 100) << "part " << p << " note " << n;
+}
+
+TEST (StateTransfer, ApplySettingsSetsWordsOutputsAndPartsOnly)
+{
+    ProcessorHarness h;
+    h.engine().muted[3] = true;
+    h.engine().soloed[5] = true;
+    h.processor.uiScale = 1.5;
+    h.processor.displayColour = 2;
+
+    EffectSettings effects;
+    effects.reverbType = 8;
+    effects.chorusOn = false;
+    SystemSettings system;
+    system.keyShift = -5;
+    std::array<int, SynthState::numParts> outputs {};
+    outputs[0] = 7;
+    outputs[1] = -1;
+    outputs[2] = 2;
+
+    h.processor.applySettings (partsWithLevel (64), effects, system, outputs);
+    h.process();
+
+    const auto state = h.processor.getSynthState();
+    EXPECT_EQ (state.effects, effects);
+    EXPECT_EQ (state.system, system);
+    EXPECT_EQ (state.output[0], 3);
+    EXPECT_EQ (state.output[1], 0);
+    EXPECT_EQ (state.output[2], 2);
+    EXPECT_EQ (state.parts[4].level, 64);
+    EXPECT_TRUE (state.mute[3]);
+    EXPECT_TRUE (state.solo[5]);
+    EXPECT_EQ (state.uiScale, 1.5);
+    EXPECT_EQ (state.displayColour, 2);
+}
