@@ -23,12 +23,6 @@ namespace
         return result;
     }
 
-    juce::String sampleRateText (double rate)
-    {
-        // Whole rates read as integers ("48000"), as every host uses them.
-        return rate == std::floor (rate) ? juce::String ((juce::int64) rate)
-                                         : juce::String (rate);
-    }
 }
 
 //==============================================================================
@@ -95,6 +89,12 @@ void SoundEngine::start (double newSampleRate)
     fluid->fluid_settings_setint (fluidSettings, "synth.reverb.active", 0);
     fluid->fluid_settings_setint (fluidSettings, "synth.chorus.active", 0);
 
+    // With its effects host active (and no effect loaded) the library fills
+    // the send buffers although every reverb and chorus unit is off; with a
+    // unit on it would run that unit through OpenMP, which allocates on the
+    // audio thread in every pass.
+    fluid->fluid_settings_setint (fluidSettings, "synth.ladspa.active", 1);
+
     synth = fluid->new_fluid_synth (fluidSettings);
 
     if (synth == nullptr)
@@ -109,18 +109,10 @@ void SoundEngine::start (double newSampleRate)
     fluid->fluid_synth_set_reverb_on (synth, 1);
     fluid->fluid_synth_set_chorus_on (synth, 1);
 
-    // The parts' own groups deliver raw sends, for the engine's effect units:
-    // FluidSynth fills the send buffers while any group's unit is on, and runs
-    // only the units that are on over them. The spare group is switched on
-    // last, so that the library sees a unit on whatever state it started in.
-    for (int group = 0; group < numParts; ++group)
-    {
-        fluid->fluid_synth_reverb_on (synth, group, 0);
-        fluid->fluid_synth_chorus_on (synth, group, 0);
-    }
-
-    fluid->fluid_synth_reverb_on (synth, numParts, 1);
-    fluid->fluid_synth_chorus_on (synth, numParts, 1);
+    // FluidSynth's own reverb and chorus stay off in every group: the send
+    // buffers then carry each part's raw sends, for the engine's effect units.
+    fluid->fluid_synth_reverb_on (synth, -1, 0);
+    fluid->fluid_synth_chorus_on (synth, -1, 0);
 
     const auto error = loadSoundBank (getSoundBankPath(), true);
 
@@ -419,6 +411,6 @@ void SoundEngine::reportStatus()
     const juce::ScopedLock lock (infoLock);
     statusText = "FluidSynth " + juce::String (fluid->fluid_version_str())
                + ", " + (bankNote.isNotEmpty() ? bankNote : bankLabel)
-               + ", " + sampleRateText (sampleRate) + " Hz"
+               + ", " + juce::String (sampleRate) + " Hz"
                + (velocityFilterRemoved ? "" : " (velocity filter not removed)");
 }

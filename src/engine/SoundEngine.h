@@ -42,11 +42,9 @@ public:
         synthesiser at half the host rate and upsamples its output. */
     static constexpr double maxSynthRate = 96000.0;
 
-    /** Effect groups: one per part, plus one that no channel plays into. The
-        parts' own groups have FluidSynth's reverb and chorus switched off, so
-        their send buffers carry the raw sends; the spare group keeps the
-        units on, without which FluidSynth would produce no sends at all. */
-    static constexpr int numFxGroups = numParts + 1;
+    /** Effect groups: one per part, each delivering the part's raw reverb
+        and chorus sends. */
+    static constexpr int numFxGroups = numParts;
 
     /** [message] An engine with 16 GM2 default parts and no synthesiser. */
     SoundEngine();

@@ -88,7 +88,13 @@ bool SoundEngine::isPartSilenced (int part) const noexcept
 
 int SoundEngine::centsToMasterTune (double cents) noexcept
 {
-    return juce::jlimit (4153, 4662, (int) std::lround (4400.0 * std::pow (2.0, cents / 1200.0)));
+    const auto tenths = 4400.0 * std::pow (2.0, cents / 1200.0);
+
+    if (std::isnan (tenths))
+        return 4400;
+
+    // Clamped before rounding: a huge tuning would not fit the rounded integer.
+    return (int) std::lround (juce::jlimit (4153.0, 4662.0, tenths));
 }
 
 void SoundEngine::packPart (int part) noexcept
@@ -382,6 +388,11 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
         }
     }
 
+    // Voice edits wait in the synthesiser's queue until its next API call
+    // returns; this one makes them sound from the note's first sample.
+    if (p.drum || envelopeEdited)
+        fluid->fluid_synth_get_active_voice_count (synth);
+
     if (velocity > activity[(size_t) part].load())
         activity[(size_t) part].store (velocity);
 }
@@ -412,11 +423,25 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             return;
 
         case 1:
-        case 121:
-            modWheel[(size_t) part] = c == 1 ? v : 0;
+            modWheel[(size_t) part] = v;
             applyVibratoDepth (part);
             passOn();
             return;
+
+        case 121:
+        {
+            modWheel[(size_t) part] = 0;
+            passOn();
+
+            // The synthesiser's reset of all controllers also clears the
+            // channel's generator offsets, which carry the part's sound
+            // controllers, tuning and vibrato: give them back.
+            for (int index = 0; index < PartState::numSoundControllers; ++index)
+                applySoundController (part, index);
+
+            applyTuning (part);
+            return;
+        }
 
         case 7:   p.level = v;                passOn(); packPart (part); return;
         case 10:  p.pan = v;                  passOn(); packPart (part); return;

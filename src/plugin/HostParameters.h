@@ -2,37 +2,69 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
-#include <vector>
+#include <functional>
 
 class SoundEngine;
 
 //==============================================================================
 /** The automatable parameters that the plug-in publishes, as views of the
-    engine's settings, kept in step in both directions without echo. */
+    engine's settings, kept in step in both directions without echo.
+
+    A host change is applied by the next block and, once rendered, becomes
+    the entry's lastValue, so the timer finds nothing to push. An engine
+    change is first recorded in lastValue by the timer, so the block that
+    follows finds the host value equal to it and applies nothing.
+*/
 class HostParameters
 {
 public:
+    /** The settings an entry can mirror; the first twelve are also the
+        indices of their entries. */
+    enum Kind
+    {
+        reverbOn, reverbType, reverbTime, chorusOn, chorusType, chorusRate, chorusDepth,
+        chorusFeedback, chorusToReverb, masterVolume, masterTune, keyShift, partEqOn, partEqBand
+    };
+
+    static constexpr int numParameters = 76;    // 12 effect and system settings, 16 parts x 4
+
     /** One host parameter and the engine setting it mirrors. */
     struct Entry
     {
         int kind = 0;                   // 0..13: which setting
         int part = 0;                   // part index for the equaliser kinds
         int band = 0;                   // 0 bass, 1 mid, 2 treble
-        juce::RangedAudioParameter* parameter = nullptr;
+        juce::RangedAudioParameter* parameter = nullptr;    // owned by the processor
         std::atomic<int> lastValue { 0 };   // last value host and engine agreed on
         int pendingValue = 0;           // [audio] applied by the current block
         bool pending = false;           // [audio] applied but not yet committed
     };
 
-    /** [message] Creates the parameters and adds them to the processor. */
+    /** [message] Creates the parameters and adds them to the processor, in
+        the order of the entries. */
     explicit HostParameters (juce::AudioProcessor& processor);
 
-    /** [audio] The entry's host value as an engine integer. */
+    /** [any] The entry's host value as an engine integer: a type code for
+        the two type choices, 0 or 1 for switches. */
     static int readHostValue (const Entry& entry) noexcept;
 
-    /** [message] Pushes engine values that changed to the host. */
+    /** [message] Pushes engine values that changed since host and engine
+        last agreed to the host, each as a gesture of its own. */
     void updateFromEngine (const SoundEngine& engine);
 
-    std::vector<Entry> entries;
+    /** Fixed for the processor's lifetime: the audio thread walks it. */
+    std::array<Entry, numParameters> entries;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (HostParameters)
 };
+
+//==============================================================================
+/** [message] A new integer parameter, owned by the caller until it is added:
+    version hint 1, step 1, and toText of the value as its text. It reports
+    itself as discrete, so that hosts get its real step count. */
+juce::AudioParameterInt* intParam (const juce::String& id, const juce::String& name,
+                                   int min, int max, int defaultValue,
+                                   std::function<juce::String (int)> toText);

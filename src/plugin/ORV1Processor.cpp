@@ -5,16 +5,12 @@
 
 namespace
 {
+    using Kind = HostParameters::Kind;
+
     // Private NRPN numbers (MSB 88) of the part equaliser.
     constexpr int eqNrpnMsb = 88;
     constexpr int eqOnNrpn = 32;
     constexpr int eqBandNrpn[3] = { 34, 39, 36 };   // bass, mid, treble
-
-    enum Kind
-    {
-        reverbOn, reverbType, reverbTime, chorusOn, chorusType, chorusRate, chorusDepth,
-        chorusFeedback, chorusToReverb, masterVolume, masterTune, keyShift, partEqOn, partEqBand
-    };
 
     bool isStereo (const juce::AudioChannelSet& set)
     {
@@ -77,9 +73,9 @@ bool ORV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void ORV1Processor::prepareToPlay (double sampleRate, int)
 {
+    const juce::ScopedLock lock (engine.audioLock);
     midiScratch.ensureSize (scratchBytes);
 
-    const juce::ScopedLock lock (engine.audioLock);
     const bool starting = engine.synth == nullptr || ! (sampleRate == engine.sampleRate);
     engine.start (sampleRate);
 
@@ -168,7 +164,7 @@ void ORV1Processor::settlePendingParts (int drained) noexcept
     // at the next block rather than wait.
     if (pendingLock.tryEnter())
     {
-        if (messagesDrained >= transferEnd)
+        if (! transferWaiting && messagesDrained >= transferEnd)
             partsPending.store (false);
 
         pendingLock.exit();
@@ -194,20 +190,20 @@ void ORV1Processor::applyHostParameters() noexcept
 
         switch (entry.kind)
         {
-            case reverbOn:       effects.reverbOn = v != 0;     break;
-            case reverbType:     effects.reverbType = v;        break;
-            case reverbTime:     effects.reverbTime = v;        break;
-            case chorusOn:       effects.chorusOn = v != 0;     break;
-            case chorusType:     effects.chorusType = v;        break;
-            case chorusRate:     effects.chorusRate = v;        break;
-            case chorusDepth:    effects.chorusDepth = v;       break;
-            case chorusFeedback: effects.chorusFeedback = v;    break;
-            case chorusToReverb: effects.chorusToReverb = v;    break;
-            case masterVolume:   system.masterVolume = v;       break;
-            case masterTune:     system.masterTune = v;         break;
-            case keyShift:       system.keyShift = v;           break;
-            case partEqOn:       addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0); break;
-            case partEqBand:     addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqBandNrpn[entry.band], v); break;
+            case Kind::reverbOn:       effects.reverbOn = v != 0;     break;
+            case Kind::reverbType:     effects.reverbType = v;        break;
+            case Kind::reverbTime:     effects.reverbTime = v;        break;
+            case Kind::chorusOn:       effects.chorusOn = v != 0;     break;
+            case Kind::chorusType:     effects.chorusType = v;        break;
+            case Kind::chorusRate:     effects.chorusRate = v;        break;
+            case Kind::chorusDepth:    effects.chorusDepth = v;       break;
+            case Kind::chorusFeedback: effects.chorusFeedback = v;    break;
+            case Kind::chorusToReverb: effects.chorusToReverb = v;    break;
+            case Kind::masterVolume:   system.masterVolume = v;       break;
+            case Kind::masterTune:     system.masterTune = v;         break;
+            case Kind::keyShift:       system.keyShift = v;           break;
+            case Kind::partEqOn:       addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0); break;
+            case Kind::partEqBand:     addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqBandNrpn[entry.band], v); break;
             default:             break;
         }
     }
@@ -219,28 +215,28 @@ void ORV1Processor::applyHostParameters() noexcept
 
     auto mergeEffects = [&] (EffectSettings e)
     {
-        if (changed (reverbOn))       e.reverbOn       = effects.reverbOn;
-        if (changed (reverbType))     e.reverbType     = effects.reverbType;
-        if (changed (reverbTime))     e.reverbTime     = effects.reverbTime;
-        if (changed (chorusOn))       e.chorusOn       = effects.chorusOn;
-        if (changed (chorusType))     e.chorusType     = effects.chorusType;
-        if (changed (chorusRate))     e.chorusRate     = effects.chorusRate;
-        if (changed (chorusDepth))    e.chorusDepth    = effects.chorusDepth;
-        if (changed (chorusFeedback)) e.chorusFeedback = effects.chorusFeedback;
-        if (changed (chorusToReverb)) e.chorusToReverb = effects.chorusToReverb;
+        if (changed (Kind::reverbOn))       e.reverbOn       = effects.reverbOn;
+        if (changed (Kind::reverbType))     e.reverbType     = effects.reverbType;
+        if (changed (Kind::reverbTime))     e.reverbTime     = effects.reverbTime;
+        if (changed (Kind::chorusOn))       e.chorusOn       = effects.chorusOn;
+        if (changed (Kind::chorusType))     e.chorusType     = effects.chorusType;
+        if (changed (Kind::chorusRate))     e.chorusRate     = effects.chorusRate;
+        if (changed (Kind::chorusDepth))    e.chorusDepth    = effects.chorusDepth;
+        if (changed (Kind::chorusFeedback)) e.chorusFeedback = effects.chorusFeedback;
+        if (changed (Kind::chorusToReverb)) e.chorusToReverb = effects.chorusToReverb;
         return e;
     };
 
     auto mergeSystem = [&] (SystemSettings s)
     {
-        if (changed (masterVolume))   s.masterVolume   = system.masterVolume;
-        if (changed (masterTune))     s.masterTune     = system.masterTune;
-        if (changed (keyShift))       s.keyShift       = system.keyShift;
+        if (changed (Kind::masterVolume))   s.masterVolume   = system.masterVolume;
+        if (changed (Kind::masterTune))     s.masterTune     = system.masterTune;
+        if (changed (Kind::keyShift))       s.keyShift       = system.keyShift;
         return s;
     };
 
-    constexpr uint32_t effectKinds = (1u << (chorusToReverb + 1)) - 1;
-    constexpr uint32_t systemKinds = (1u << masterVolume) | (1u << masterTune) | (1u << keyShift);
+    constexpr uint32_t effectKinds = (1u << (Kind::chorusToReverb + 1)) - 1;
+    constexpr uint32_t systemKinds = (1u << Kind::masterVolume) | (1u << Kind::masterTune) | (1u << Kind::keyShift);
 
     if ((changedKinds & effectKinds) != 0)
     {
@@ -308,25 +304,57 @@ void ORV1Processor::queueMidi (const juce::MidiMessage& message)
 
 void ORV1Processor::applyPartStates (const std::array<PartState, SynthState::numParts>& parts)
 {
-    // The pending lock is held for the whole transfer, so the audio thread
-    // cannot take a partly queued transfer for a played one.
     const juce::ScopedLock pending (pendingLock);
     pendingParts = parts;
     partsPending.exchange (true);
+    transferWaiting = ! queueTransfer();
+}
 
-    juce::MidiBuffer messages;
+void ORV1Processor::queueWaitingTransfer()
+{
+    if (! partsPending.load())
+        return;
+
+    const juce::ScopedLock pending (pendingLock);
+
+    if (transferWaiting)
+        transferWaiting = ! queueTransfer();
+}
+
+bool ORV1Processor::queueTransfer()
+{
+    // A transfer enters the queue whole or not at all, and becomes visible to
+    // the audio thread at once: a block never plays half of one. One that
+    // finds no room waits for the timer; being a whole state, it supersedes
+    // whatever it comes after.
+    transferMessages.clear();
 
     for (int p = 0; p < SynthState::numParts; ++p)
-    {
-        messages.clear();
-        addPartStateMessages (messages, p + 1, parts[(size_t) p]);
+        addPartStateMessages (transferMessages, p + 1, pendingParts[(size_t) p]);
 
-        for (const auto event : messages)
-            queueMidi (event.getMessage());
+    const auto count = transferMessages.getNumEvents();
+    const juce::ScopedLock queue (uiMidiLock);
+
+    if (uiMidiFifo.getFreeSpace() < count)
+        return false;
+
+    int start1, size1, start2, size2;
+    uiMidiFifo.prepareToWrite (count, start1, size1, start2, size2);
+
+    auto slot = start1;
+
+    for (const auto event : transferMessages)
+    {
+        auto& target = uiMidiQueue[(size_t) slot];
+        std::memcpy (target.bytes, event.data, (size_t) event.numBytes);
+        target.length = event.numBytes;
+        slot = slot + 1 == start1 + size1 ? start2 : slot + 1;
     }
 
-    const juce::ScopedLock queue (uiMidiLock);
+    uiMidiFifo.finishedWrite (count);
+    messagesQueued += count;
     transferEnd = messagesQueued;
+    return true;
 }
 
 void ORV1Processor::storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept
@@ -380,6 +408,7 @@ SynthState ORV1Processor::getSynthState() const
 //==============================================================================
 void ORV1Processor::timerCallback()
 {
+    queueWaitingTransfer();
     hostParameters.updateFromEngine (engine);
 }
 

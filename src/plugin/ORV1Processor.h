@@ -85,6 +85,10 @@ public:
         synthesiser, snapshots take the parts from this transfer. */
     void applyPartStates (const std::array<PartState, SynthState::numParts>& parts);
 
+    /** [message] Queues the last transfer if it found the queue too full;
+        the 50 ms timer calls this. */
+    void queueWaitingTransfer();
+
     /** [message] Effects, system settings, outputs and parts together, as a
         performance load or an import brings them. Mute, solo, bank, scale
         and colour stay. */
@@ -109,6 +113,7 @@ private:
     int appendQueuedMidi() noexcept;
     void commitHostParameters() noexcept;
     void settlePendingParts (int drained) noexcept;
+    bool queueTransfer();
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
     std::array<MidiSlot, queueCapacity> uiMidiQueue {};
@@ -124,6 +129,8 @@ private:
     // thread can tell when it has played the last one of them.
     int64_t messagesQueued = 0;     // guarded by uiMidiLock
     int64_t transferEnd = 0;        // guarded by pendingLock: messagesQueued after the last transfer
+    bool transferWaiting = false;   // guarded by pendingLock: the last transfer found no room yet
+    juce::MidiBuffer transferMessages;  // guarded by pendingLock
     int64_t messagesDrained = 0;    // audio thread
     bool transferDropped = false;   // under audioLock: drained while no synthesiser ran
 

@@ -1,4 +1,5 @@
 #include "support/TestProductFolder.h"
+#include "support/RenderHostRunner.h"
 #include "support/WavReader.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -6,20 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 
 // The render host loads the built bundle the way a DAW does: through the VST3
 // factory, with all four output buses enabled, offline.
 namespace
 {
-    juce::File normalisedFile (const char* path)
-    {
-        return juce::File (juce::String (std::filesystem::path (path).lexically_normal().string()));
-    }
-
-    const juce::File renderHost = normalisedFile (ORVANTA_RENDER_HOST);
-    const juce::File vst3Bundle = normalisedFile (ORVANTA_VST3_BUNDLE);
-
     // Which outputs the test MIDI file has to sound on, with the test bank as
     // the default bank: every part plays on output 1 until told otherwise.
     constexpr std::array<bool, 4> soundingOutputs { true, false, false, false };
@@ -29,14 +21,8 @@ namespace
     constexpr int ticksPerQuarter = 960;
     constexpr double midiSeconds = 1.0;       // its end-of-track marker
 
-    struct HostRun
-    {
-        int exitCode = -1;
-        juce::String output;                  // stdout and stderr
-        juce::StringPairArray values;         // the "key: value" lines
-
-        juce::String operator[] (const juce::String& key) const   { return values[key]; }
-    };
+    using HostRun = RenderHostRunner::Run;
+    const juce::File vst3Bundle = RenderHostRunner::vst3Bundle();
 }
 
 class RenderHostTest : public testing::Test
@@ -91,42 +77,12 @@ protected:
 
     juce::StringArray renderArgs() const
     {
-        return { "--plugin", vst3Bundle.getFullPathName(),
-                 "--midi", midiFile.getFullPathName(),
-                 "--out", outFolder.getFullPathName() };
+        return RenderHostRunner::renderArgs (midiFile, outFolder);
     }
 
     static HostRun runHost (const juce::StringArray& args)
     {
-        HostRun run;
-        juce::StringArray command (renderHost.getFullPathName());
-        command.addArray (args);
-
-        juce::ChildProcess child;
-
-        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            ADD_FAILURE() << "cannot start " << renderHost.getFullPathName();
-            return run;
-        }
-
-        // The report is a few kilobytes at most, well inside a pipe's buffer.
-        if (! child.waitForProcessToFinish (120 * 1000))
-        {
-            child.kill();
-            ADD_FAILURE() << "the render host did not finish in 2 minutes";
-            return run;
-        }
-
-        run.output = child.readAllProcessOutput();
-        run.exitCode = (int) child.getExitCode();
-
-        for (const auto& line : juce::StringArray::fromLines (run.output))
-            if (line.contains (": "))
-                run.values.set (line.upToFirstOccurrenceOf (": ", false, false),
-                                line.fromFirstOccurrenceOf (": ", false, false));
-
-        return run;
+        return RenderHostRunner::run (args);
     }
 
     // The child inherits ORVANTA_DATA_DIR from this process.

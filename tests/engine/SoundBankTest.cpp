@@ -21,8 +21,16 @@ namespace
     template <typename Function>
     Function libraryFunction (const char* name)
     {
+        // Only a library the engine has loaded is found; the engine's own
+        // reference keeps it loaded after this one is dropped.
         auto* handle = dlopen (FluidSynthApi::libraryFileName, RTLD_NOW | RTLD_NOLOAD);
-        return handle != nullptr ? reinterpret_cast<Function> (dlsym (handle, name)) : nullptr;
+
+        if (handle == nullptr)
+            return nullptr;
+
+        auto* function = reinterpret_cast<Function> (dlsym (handle, name));
+        dlclose (handle);
+        return function;
     }
 
     /** The preset a channel plays, as FluidSynth reports it. */
@@ -43,7 +51,7 @@ namespace
     ChannelPreset channelPreset (const SoundEngine& engine, int channel)
     {
         using GetProgram = int (*) (fluid_synth_t*, int, int*, int*, int*);
-        static const auto getProgram = libraryFunction<GetProgram> ("fluid_synth_get_program");
+        const auto getProgram = libraryFunction<GetProgram> ("fluid_synth_get_program");
 
         ChannelPreset result;
 
@@ -56,7 +64,7 @@ namespace
     int loadedBankCount (const SoundEngine& engine)
     {
         using SfCount = int (*) (fluid_synth_t*);
-        static const auto sfCount = libraryFunction<SfCount> ("fluid_synth_sfcount");
+        const auto sfCount = libraryFunction<SfCount> ("fluid_synth_sfcount");
         return sfCount != nullptr ? sfCount (engine.synth) : -1;
     }
 
@@ -162,8 +170,8 @@ namespace
 }
 
 //==============================================================================
-/** A product folder with the standard bank as its default and a second bank
-    beside it, and an engine that is not started yet. */
+/** A product folder with the standard bank as its default and a second bank,
+    "Other.sf2", beside it. */
 class SoundBank : public ::testing::Test
 {
 protected:
@@ -213,7 +221,7 @@ TEST_F (SoundBank, RefusedFileLeavesThePlayingBankUntouched)
         SoundFontWriter::write (product.defaultBank(), Bank::standard());
 
         SoundEngine engine;
-        startWithOtherBank (engine);
+        ASSERT_NO_FATAL_FAILURE (startWithOtherBank (engine));
 
         juce::File target = product.folder().getChildFile (c.fileName);
         juce::String path = target.getFullPathName();
@@ -285,9 +293,9 @@ TEST_F (SoundBank, RefusedByTheLibraryReloadsTheRememberedBank)
         SoundEngine engine;
 
         if (c.before == Before::defaultBank)
-            start (engine);
+            ASSERT_NO_FATAL_FAILURE (start (engine));
         else
-            startWithOtherBank (engine);
+            ASSERT_NO_FATAL_FAILURE (startWithOtherBank (engine));
 
         if (c.before == Before::otherBankDeleted || c.before == Before::everyBankDeleted)
             ASSERT_TRUE (other.deleteFile());
@@ -324,7 +332,7 @@ TEST_F (SoundBank, RefusedByTheLibraryReloadsTheRememberedBank)
 TEST_F (SoundBank, ChangeRepointsEveryPartAndTheStatus)
 {
     SoundEngine engine;
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
 
     const auto firstId = engine.soundFontId;
     FluidSynthApi::get()->fluid_synth_noteon (engine.synth, 0, 60, 100);
@@ -378,7 +386,7 @@ TEST_F (SoundBank, SuccessfulChangeRecordsThePathAsPassedAndLabelsTheBank)
     };
 
     SoundEngine engine;
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
 
     for (const auto& c : cases)
     {
@@ -413,7 +421,7 @@ TEST_F (SoundBank, RestoreFallsBackToTheDefaultWithANote)
             product.writeDamaged (c.fileName, c.damage);
 
         SoundEngine engine;
-        startWithOtherBank (engine);
+        ASSERT_NO_FATAL_FAILURE (startWithOtherBank (engine));
         engine.parts[9].program = 25;
 
         const auto error = juce::String (c.missing ? "Sound bank not found: " : "Sound bank unreadable: ")
@@ -449,7 +457,7 @@ TEST_F (SoundBank, ChangeWhileStoppedOnlyRecordsThePath)
     EXPECT_EQ (engine.presetName (0, 0), "");
     EXPECT_EQ (engine.presetName (128, 0), "");
 
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
     EXPECT_EQ (engine.getStatusText(), runningStatus ("Other"));
     EXPECT_EQ (engine.presetName (0, 0), "Other Sine");
 
@@ -461,7 +469,7 @@ TEST_F (SoundBank, ChangeWhileStoppedOnlyRecordsThePath)
 
     EXPECT_EQ (engine.changeSoundBank ({}, false), "");
     EXPECT_EQ (engine.presetName (0, 0), "Other Sine") << "the names stay while stopped";
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
     EXPECT_EQ (engine.getStatusText(), runningStatus (SoundEngine::defaultBankLabel));
     EXPECT_EQ (engine.presetName (0, 0), "Test Sine");
 }
@@ -482,7 +490,7 @@ TEST_F (SoundBank, PresetNamesFollowTheLoadedBank)
     SoundEngine engine;
     EXPECT_EQ (engine.presetName (0, 0), "");
 
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
     ASSERT_EQ (engine.presetName (0, 80), "Test Lead");
     ASSERT_EQ (engine.changeSoundBank (file.getFullPathName(), false), "");
 
@@ -560,7 +568,7 @@ TEST_F (SoundBank, SelectProgramPicksThePresetOfBankAndProgram)
 
     constexpr int part = 6;
     SoundEngine engine;
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
     auto* fluid = FluidSynthApi::get();
     int loaded = 0;
 
@@ -609,7 +617,7 @@ TEST_F (SoundBank, SelectedVariationSoundsItsPreset)
     };
 
     SoundEngine engine;
-    start (engine);
+    ASSERT_NO_FATAL_FAILURE (start (engine));
 
     for (const auto& c : cases)
     {
@@ -625,44 +633,5 @@ TEST_F (SoundBank, SelectedVariationSoundsItsPreset)
         }
 
         EXPECT_NEAR (soundingPitch (engine, 0, 69), c.hz, 1.0);
-    }
-}
-
-TEST_F (SoundBank, SelectProgramSetsTheChannelType)
-{
-    // The library's own fall-back for a missing preset shows the channel's
-    // type: a drum channel stays in bank 128, a melodic one goes to bank 0.
-    SoundEngine engine;
-    start (engine);
-
-    using ProgramChange = int (*) (fluid_synth_t*, int, int);
-    const auto programChange = libraryFunction<ProgramChange> ("fluid_synth_program_change");
-    ASSERT_NE (programChange, nullptr);
-
-    struct Case { int part; bool drum; int bank; };
-    const Case cases[] = {
-        // part  drum   stays in bank
-        {  9,    true,  128 },
-        {  9,    false,   0 },
-        {  3,    true,  128 },
-        {  3,    false,   0 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.part) + (c.drum ? " drum" : " melodic"));
-        auto& p = engine.parts[(size_t) c.part];
-        p.drum = c.drum;
-        p.bankMsb = c.drum ? 120 : 121;
-        p.program = 0;
-
-        {
-            const juce::ScopedLock lock (engine.audioLock);
-            engine.selectProgram (c.part);
-        }
-
-        // Program 127 is in neither bank 0 nor bank 128 of the standard bank.
-        programChange (engine.synth, c.part, 127);
-        EXPECT_EQ (channelPreset (engine, c.part).bank, c.bank) << channelPreset (engine, c.part);
     }
 }

@@ -261,3 +261,28 @@ TEST (StateTransfer, ApplySettingsSetsWordsOutputsAndPartsOnly)
     EXPECT_EQ (state.uiScale, 1.5);
     EXPECT_EQ (state.displayColour, 2);
 }
+
+TEST (StateTransfer, ATransferThatFindsNoRoomWaitsWholeForTheTimer)
+{
+    ProcessorHarness h;
+
+    for (int i = 0; i < ORV1Processor::queueCapacity - 500; ++i)
+        h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 1));
+
+    h.processor.applyPartStates (partsWithLevel (42));
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+
+    h.process();                                // plays what waited before the transfer
+    EXPECT_EQ (h.engine().getPartState (0).level, 1) << "no part of the transfer was queued";
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+
+    h.processor.queueWaitingTransfer();         // the timer's turn
+    h.process();
+    EXPECT_EQ (h.engine().getPartState (0).level, 42);
+    EXPECT_EQ (h.engine().getPartState (15).level, 42);
+
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
+    h.process (512, host);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+}

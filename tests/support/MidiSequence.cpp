@@ -2,8 +2,6 @@
 
 #include "plugin/ParameterMessages.h"
 
-#include <vector>
-
 namespace
 {
     std::uint8_t statusByte (int type, int part)
@@ -77,7 +75,6 @@ MidiSequence& MidiSequence::nrpn (int part, int msb, int lsb, int value)
 
 MidiSequence& MidiSequence::raw (std::initializer_list<std::uint8_t> bytes)
 {
-    const std::vector<std::uint8_t> copy (bytes);
-    buffer.addEvent (copy.data(), (int) copy.size(), position);
+    buffer.addEvent (bytes.begin(), (int) bytes.size(), position);
     return *this;
 }

@@ -1,0 +1,443 @@
+// Offline speed, block timing, peak memory and bank load of Orvanta against
+// FluidSynth alone, on songs the program writes itself. See the README's
+// "Benchmarks" section for what each figure means.
+
+#include "ChildReport.h"
+#include "EventList.h"
+#include "FluidReference.h"
+#include "InProcessRender.h"
+#include "SongFile.h"
+#include "SongRecipes.h"
+#include "Stats.h"
+#include "TextTable.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int smallBlockSize = 64;
+    constexpr double tailSeconds = 2.0;         // the render host's default
+    constexpr int childTimeoutMs = 300 * 1000;
+
+    const SongRecipe* const songs[] = { &SongRecipes::denseGm, &SongRecipes::denseGs };
+
+    //==============================================================================
+    // Child modes. They run without JUCE, so that what they measure holds
+    // little but what is measured.
+
+    /** Runs a program and adds its peak resident memory to what it printed.
+        The peak of a process started from a large one would include its
+        parent's pages, so the benchmark starts this small process first and
+        lets it start the program. */
+    int runMeasured (char** command)
+    {
+        std::cout.flush();
+        const auto pid = fork();
+
+        if (pid == 0)
+        {
+            execv (command[0], command);
+            std::cerr << "error: cannot run " << command[0] << ": " << std::strerror (errno) << std::endl;
+            _exit (127);
+        }
+
+        int status = 0;
+        rusage usage {};
+
+        if (pid < 0 || wait4 (pid, &status, 0, &usage) != pid)
+        {
+            std::cerr << "error: cannot start " << command[0] << std::endl;
+            return 1;
+        }
+
+        const auto exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        std::cout << "peak.memory.kb: " << usage.ru_maxrss << '\n'
+                  << "child.exit: " << exitCode << std::endl;
+        return exitCode;
+    }
+
+    /** FluidSynth alone on a song saved by EventList::save. */
+    int runFluidSynthOnly (const char* bank, const char* eventFile, int frames)
+    {
+        EventList song;
+
+        if (! song.load (eventFile))
+        {
+            std::cerr << "error: cannot read " << eventFile << std::endl;
+            return 1;
+        }
+
+        const auto result = FluidReference::run (bank, song, frames);
+
+        if (! result.ok)
+        {
+            std::cerr << "error: " << result.error << std::endl;
+            return 1;
+        }
+
+        std::cout << "load.seconds: " << result.loadSeconds << '\n'
+                  << "render.seconds: " << result.renderSeconds << '\n'
+                  << "duration.seconds: " << (double) result.samples / song.sampleRate << '\n'
+                  << "voices.peak: " << result.voicePeak << std::endl;
+        return 0;
+    }
+
+    //==============================================================================
+    struct Options
+    {
+        int runs = 5;
+        int blockRuns = 3;          // in-process runs of the first song at 64 frames
+        juce::File bank { "/usr/share/sounds/sf2/FluidR3_GM.sf2" };
+        bool keep = false;
+        juce::File songsOnly;       // set: write the songs there and stop
+    };
+
+    const char* const usage =
+        "Usage: OrvantaBench [--runs N] [--bank file.sf2] [--keep] [--songs FOLDER]\n"
+        "\n"
+        "Renders the benchmark's own dense songs through Orvanta in this process,\n"
+        "through the built VST3 bundle in the render host and through FluidSynth\n"
+        "alone, and prints speed, block-time, memory and bank-load tables.\n"
+        "\n"
+        "  --runs N        runs of each renderer per song; medians are reported (default 5)\n"
+        "  --bank FILE     the sound bank (default Debian's FluidR3_GM.sf2)\n"
+        "  --keep          keep the songs in the temporary folder\n"
+        "  --songs FOLDER  only write the songs (.mid, and .events as every renderer plays them)\n";
+
+    /** The figures of one song across all runs. */
+    struct SongFigures
+    {
+        const SongRecipe* recipe = nullptr;
+        juce::File midiFile, eventFile;
+        EventList events;
+
+        std::vector<double> inProcessSpeed, bundleSpeed, hostWallSpeed, fluidSpeed;
+        std::vector<double> inProcessLoad, fluidLoad, hostPeakKb, fluidPeakKb;
+        std::vector<double> blockSeconds;       // every 512-frame processBlock of every run
+        int inProcessVoices = 0, fluidVoices = 0;
+    };
+
+    juce::File normalised (const char* path)
+    {
+        return juce::File (juce::String (std::filesystem::path (path).lexically_normal().string()));
+    }
+
+    double seconds (const EventList& song)
+    {
+        return (double) song.totalSamples / song.sampleRate;
+    }
+
+    [[noreturn]] void fail (const juce::String& what, const juce::String& detail = {})
+    {
+        std::cout.flush();
+        std::cerr << "error: " << what << std::endl;
+
+        if (detail.isNotEmpty())
+            std::cerr << detail << std::endl;
+
+        std::exit (1);
+    }
+
+    //==============================================================================
+    void runInProcess (SongFigures& song)
+    {
+        const auto result = InProcessRender::run (song.events, blockSize);
+
+        if (! result.ok)
+            fail ("the engine did not start: " + result.error);
+
+        song.inProcessSpeed.push_back (seconds (song.events) / result.renderSeconds);
+        song.inProcessLoad.push_back (result.loadSeconds);
+        song.inProcessVoices = juce::jmax (song.inProcessVoices, result.voicePeak);
+        song.blockSeconds.insert (song.blockSeconds.end(), result.blockSeconds.begin(), result.blockSeconds.end());
+    }
+
+    void runRenderHost (SongFigures& song, const juce::File& self, const juce::File& outFolder)
+    {
+        const auto report = ChildReport::run ({ self.getFullPathName(), "--peak-memory",
+                                                normalised (ORVANTA_RENDER_HOST).getFullPathName(),
+                                                "--plugin", normalised (ORVANTA_VST3_BUNDLE).getFullPathName(),
+                                                "--midi", song.midiFile.getFullPathName(),
+                                                "--out", outFolder.getFullPathName(),
+                                                "--rate", juce::String ((int) sampleRate),
+                                                "--block", juce::String (blockSize),
+                                                "--tail", juce::String (tailSeconds),
+                                                "--bits", "32" },
+                                              childTimeoutMs);
+
+        if (report.exitCode != 0 || ! report.has ("process.seconds") || ! report.has ("peak.memory.kb"))
+            fail ("the render host failed on " + song.midiFile.getFileName(), report.output);
+
+        // The plug-in's own time, as for the other two; the host's wall time
+        // adds its WAV writing.
+        song.bundleSpeed.push_back (report.number ("duration.seconds") / report.number ("process.seconds"));
+        song.hostWallSpeed.push_back (report.number ("realtime.factor"));
+        song.hostPeakKb.push_back (report.number ("peak.memory.kb"));
+        outFolder.deleteRecursively();
+    }
+
+    void runFluidSynth (SongFigures& song, const juce::File& self, const Options& options)
+    {
+        const auto report = ChildReport::run ({ self.getFullPathName(), "--peak-memory",
+                                                self.getFullPathName(), "--fluidsynth-only",
+                                                options.bank.getFullPathName(),
+                                                song.eventFile.getFullPathName(),
+                                                juce::String (blockSize) },
+                                              childTimeoutMs);
+
+        if (report.exitCode != 0 || ! report.has ("render.seconds") || ! report.has ("peak.memory.kb"))
+            fail ("FluidSynth alone failed on " + song.midiFile.getFileName(), report.output);
+
+        song.fluidSpeed.push_back (report.number ("duration.seconds") / report.number ("render.seconds"));
+        song.fluidLoad.push_back (report.number ("load.seconds"));
+        song.fluidPeakKb.push_back (report.number ("peak.memory.kb"));
+        song.fluidVoices = juce::jmax (song.fluidVoices, (int) report.number ("voices.peak"));
+    }
+
+    //==============================================================================
+    std::string speedTable (const std::vector<SongFigures>& figures)
+    {
+        TextTable table ({ "song", "(a) in-process", "(b) VST3 bundle", "(c) FluidSynth", "(a)/(c)", "(b)/(c)",
+                           "voices (a)", "voices (c)" });
+
+        for (const auto& song : figures)
+        {
+            const auto a = Stats::median (song.inProcessSpeed);
+            const auto b = Stats::median (song.bundleSpeed);
+            const auto c = Stats::median (song.fluidSpeed);
+
+            table.addRow ({ song.recipe->name, TextTable::fixed (a, 2) + "x", TextTable::fixed (b, 2) + "x",
+                            TextTable::fixed (c, 2) + "x", TextTable::fixed (a / c, 2), TextTable::fixed (b / c, 2),
+                            std::to_string (song.inProcessVoices), std::to_string (song.fluidVoices) });
+        }
+
+        return table.toString();
+    }
+
+    std::string blockTable (const std::vector<std::pair<int, std::vector<double>>>& timings)
+    {
+        TextTable table ({ "block", "budget", "blocks", "median", "p99", "max" });
+
+        for (const auto& [frames, blockSeconds] : timings)
+        {
+            const auto budget = frames / sampleRate;
+            auto percent = [budget] (double s) { return TextTable::fixed (100.0 * s / budget, 1) + " %"; };
+
+            table.addRow ({ std::to_string (frames) + " frames", TextTable::fixed (budget * 1000.0, 3) + " ms",
+                            std::to_string (blockSeconds.size()), percent (Stats::median (blockSeconds)),
+                            percent (Stats::percentile (blockSeconds, 99.0)), percent (Stats::maximum (blockSeconds)) });
+        }
+
+        return table.toString();
+    }
+
+    std::string memoryTable (const std::vector<SongFigures>& figures)
+    {
+        std::vector<double> hostKb, fluidKb, ourLoad, fluidLoad;
+
+        for (const auto& song : figures)
+        {
+            hostKb.insert (hostKb.end(), song.hostPeakKb.begin(), song.hostPeakKb.end());
+            fluidKb.insert (fluidKb.end(), song.fluidPeakKb.begin(), song.fluidPeakKb.end());
+            ourLoad.insert (ourLoad.end(), song.inProcessLoad.begin(), song.inProcessLoad.end());
+            fluidLoad.insert (fluidLoad.end(), song.fluidLoad.begin(), song.fluidLoad.end());
+        }
+
+        const auto mb = [] (double kb) { return TextTable::fixed (kb / 1024.0, 1) + " MB"; };
+        const auto ms = [] (double s) { return TextTable::fixed (s * 1000.0, 1) + " ms"; };
+
+        TextTable table ({ "", "peak memory", "bank load" });
+        table.addRow ({ "Orvanta (render host; engine start)", mb (Stats::median (hostKb)), ms (Stats::median (ourLoad)) });
+        table.addRow ({ "FluidSynth alone (new synth + sfload)", mb (Stats::median (fluidKb)), ms (Stats::median (fluidLoad)) });
+        table.addRow ({ "ratio", TextTable::fixed (Stats::median (hostKb) / Stats::median (fluidKb), 2),
+                        TextTable::fixed (Stats::median (ourLoad) / Stats::median (fluidLoad), 2) });
+        return table.toString();
+    }
+
+    //==============================================================================
+    std::vector<SongFigures> writeSongs (const juce::File& folder)
+    {
+        std::vector<SongFigures> figures;
+
+        for (const auto* recipe : songs)
+        {
+            SongFigures song;
+            song.recipe = recipe;
+            song.midiFile = folder.getChildFile (juce::String (recipe->name) + ".mid");
+            song.eventFile = folder.getChildFile (juce::String (recipe->name) + ".events");
+
+            if (! SongFile::write (*recipe, song.midiFile))
+                fail ("cannot write " + song.midiFile.getFullPathName());
+
+            song.events = SongFile::read (song.midiFile, sampleRate, tailSeconds);
+
+            if (song.events.totalSamples == 0 || ! song.events.save (song.eventFile.getFullPathName().toStdString()))
+                fail ("cannot read back " + song.midiFile.getFullPathName());
+
+            figures.push_back (std::move (song));
+        }
+
+        return figures;
+    }
+
+    int runBenchmark (const Options& options)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+        if (! options.bank.existsAsFile())
+            fail (options.bank.getFullPathName() + " is missing (Debian package fluid-soundfont-gm)");
+
+        for (const auto* built : { ORVANTA_RENDER_HOST, ORVANTA_VST3_BUNDLE })
+            if (! normalised (built).exists())
+                fail (normalised (built).getFullPathName() + " is missing: build the OrvantaBench target");
+
+        // A product folder of our own whose default bank is the bank measured,
+        // for this process and for the render host it starts.
+        const auto folder = juce::File::createTempFile ("orvanta-bench");
+        const auto product = folder.getChildFile ("product");
+        product.createDirectory();
+
+        if (! options.bank.createSymbolicLink (product.getChildFile (ORVANTA_DEFAULT_BANK_FILE), true))
+            fail ("cannot link the bank into " + product.getFullPathName());
+
+        setenv ("ORVANTA_DATA_DIR", product.getFullPathName().toRawUTF8(), 1);
+
+        auto figures = writeSongs (folder);
+
+        std::cout << "Orvanta benchmark: " << (int) sampleRate << " Hz, " << blockSize << "-frame blocks, bank "
+                  << options.bank.getFullPathName() << " (" << TextTable::fixed ((double) options.bank.getSize() / (1024.0 * 1024.0), 1)
+                  << " MB), median of " << options.runs << " runs\n";
+
+        for (const auto& song : figures)
+            std::cout << "  " << song.recipe->name << ": " << TextTable::fixed (seconds (song.events) - tailSeconds, 1)
+                      << " s + " << tailSeconds << " s tail, " << song.events.events.size() << " events\n";
+
+        std::cout << std::endl;
+
+        // Once untimed, so that the bank is in the page cache and the library
+        // loaded before anything is measured.
+        {
+            EventList warmUp;
+            warmUp.totalSamples = (int64_t) sampleRate;
+
+            if (const auto result = InProcessRender::run (warmUp, blockSize); ! result.ok)
+                fail ("the engine did not start: " + result.error);
+        }
+
+        // Rounds of every renderer on every song, so that a disturbance of the
+        // machine spreads over all of them rather than hitting one.
+        for (int run = 0; run < options.runs; ++run)
+        {
+            for (auto& song : figures)
+            {
+                runInProcess (song);
+                runRenderHost (song, self, folder.getChildFile ("out"));
+                runFluidSynth (song, self, options);
+            }
+
+            std::cerr << "round " << (run + 1) << " of " << options.runs << " done" << std::endl;
+        }
+
+        std::vector<double> smallBlocks;
+
+        for (int run = 0; run < options.blockRuns; ++run)
+        {
+            const auto result = InProcessRender::run (figures.front().events, smallBlockSize);
+
+            if (! result.ok)
+                fail ("the engine did not start: " + result.error);
+
+            smallBlocks.insert (smallBlocks.end(), result.blockSeconds.begin(), result.blockSeconds.end());
+        }
+
+        //==============================================================================
+        std::cout << "Offline render speed, multiples of real time (higher is faster)\n"
+                  << "  (a) processor + engine in this process, 16 parts, effects and part EQ on\n"
+                  << "  (b) the VST3 bundle in the render host (time inside its processBlock)\n"
+                  << "  (c) FluidSynth alone: its own reverb and chorus, one stereo output\n"
+                  << "  voices: the peak count of sounding voices\n\n"
+                  << speedTable (figures);
+
+        std::cout << "(render host with its WAV writing:";
+
+        for (const auto& song : figures)
+            std::cout << ' ' << song.recipe->name << ' ' << TextTable::fixed (Stats::median (song.hostWallSpeed), 2) << 'x';
+
+        std::cout << ")\n\n";
+
+        std::cout << "processBlock time on " << figures.front().recipe->name << ", in-process, "
+                  << "as a share of the block's real-time budget\n\n"
+                  << blockTable ({ { blockSize, figures.front().blockSeconds }, { smallBlockSize, smallBlocks } })
+                  << '\n';
+
+        std::cout << "Peak resident memory (whole process, " << figures.size() << " songs) and bank load time\n\n"
+                  << memoryTable (figures) << '\n';
+
+        std::cout << "Took " << TextTable::fixed (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 0)
+                  << " s" << std::endl;
+
+        unsetenv ("ORVANTA_DATA_DIR");
+
+        if (options.keep)
+            std::cerr << "songs kept in " << folder.getFullPathName() << std::endl;
+        else
+            folder.deleteRecursively();
+
+        return 0;
+    }
+}
+
+//==============================================================================
+int main (int argc, char* argv[])
+{
+    if (argc >= 3 && std::strcmp (argv[1], "--peak-memory") == 0)
+        return runMeasured (argv + 2);
+
+    if (argc == 5 && std::strcmp (argv[1], "--fluidsynth-only") == 0)
+        return runFluidSynthOnly (argv[2], argv[3], std::atoi (argv[4]));
+
+    Options options;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg (argv[i]);
+
+        if (arg == "--runs" && i + 1 < argc)
+            options.runs = juce::jmax (1, std::atoi (argv[++i]));
+        else if (arg == "--bank" && i + 1 < argc)
+            options.bank = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--keep")
+            options.keep = true;
+        else if (arg == "--songs" && i + 1 < argc)
+            options.songsOnly = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else
+        {
+            std::cout << usage;
+            return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+
+    if (options.songsOnly != juce::File())
+    {
+        options.songsOnly.createDirectory();
+        writeSongs (options.songsOnly);
+        return 0;
+    }
+
+    // The processor starts a timer and expects a message manager.
+    juce::ScopedJuceInitialiser_GUI juce;
+    return runBenchmark (options);
+}

@@ -1,0 +1,119 @@
+#include "vst3/FactoryProxy.h"
+
+#include "vst3/ComponentProxy.h"
+#include "vst3/ControllerProxy.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+
+//==============================================================================
+FactoryProxy::FactoryProxy (IPluginFactory* juceFactory)
+    : factory (juceFactory, false),
+      factory2 (queryInterfaceOf<IPluginFactory2> (juceFactory)),
+      factory3 (queryInterfaceOf<IPluginFactory3> (juceFactory))
+{
+}
+
+tresult PLUGIN_API FactoryProxy::queryInterface (const TUID queriedIid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid)
+         || FUnknownPrivate::iidEqual (queriedIid, IPluginFactory::iid)
+         || FUnknownPrivate::iidEqual (queriedIid, IPluginFactory2::iid)
+         || FUnknownPrivate::iidEqual (queriedIid, IPluginFactory3::iid))
+    {
+        addRef();
+        *obj = static_cast<IPluginFactory3*> (this);
+        return kResultOk;
+    }
+
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 PLUGIN_API FactoryProxy::addRef()
+{
+    return ++refCount;
+}
+
+uint32 PLUGIN_API FactoryProxy::release()
+{
+    const auto remaining = --refCount;
+
+    if (remaining == 0)
+        delete this;
+
+    return remaining;
+}
+
+//==============================================================================
+tresult PLUGIN_API FactoryProxy::getFactoryInfo (PFactoryInfo* info)                { return factory->getFactoryInfo (info); }
+int32 PLUGIN_API FactoryProxy::countClasses()                                       { return factory->countClasses(); }
+tresult PLUGIN_API FactoryProxy::getClassInfo (int32 index, PClassInfo* info)       { return factory->getClassInfo (index, info); }
+
+tresult PLUGIN_API FactoryProxy::getClassInfo2 (int32 index, PClassInfo2* info)
+{
+    return factory2 != nullptr ? factory2->getClassInfo2 (index, info) : kNotImplemented;
+}
+
+tresult PLUGIN_API FactoryProxy::getClassInfoUnicode (int32 index, PClassInfoW* info)
+{
+    return factory3 != nullptr ? factory3->getClassInfoUnicode (index, info) : kNotImplemented;
+}
+
+tresult PLUGIN_API FactoryProxy::setHostContext (FUnknown* context)
+{
+    return factory3 != nullptr ? factory3->setHostContext (context) : kNotImplemented;
+}
+
+//==============================================================================
+FactoryProxy::ClassKind FactoryProxy::kindOf (FIDString cid)
+{
+    const auto numClasses = factory->countClasses();
+
+    for (int32 i = 0; i < numClasses; ++i)
+    {
+        PClassInfo info {};
+
+        if (factory->getClassInfo (i, &info) != kResultOk || ! FUnknownPrivate::iidEqual (info.cid, cid))
+            continue;
+
+        if (std::strncmp (info.category, kVstAudioEffectClass, PClassInfo::kCategorySize) == 0)
+            return ClassKind::component;
+
+        if (std::strncmp (info.category, kVstComponentControllerClass, PClassInfo::kCategorySize) == 0)
+            return ClassKind::controller;
+
+        break;
+    }
+
+    return ClassKind::other;
+}
+
+tresult PLUGIN_API FactoryProxy::createInstance (FIDString cid, FIDString requestedIid, void** obj)
+{
+    if (cid == nullptr || requestedIid == nullptr || obj == nullptr)
+        return factory->createInstance (cid, requestedIid, obj);
+
+    const auto kind = kindOf (cid);
+
+    if (kind == ClassKind::other)
+        return factory->createInstance (cid, requestedIid, obj);
+
+    *obj = nullptr;
+    FUnknown* juceObject = nullptr;
+
+    if (factory->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&juceObject)) != kResultOk
+         || juceObject == nullptr)
+        return kNoInterface;
+
+    FUnknown* proxy = kind == ClassKind::component ? static_cast<FUnknown*> (ComponentProxy::wrap (juceObject))
+                                                   : static_cast<FUnknown*> (ControllerProxy::wrap (juceObject));
+
+    if (proxy == nullptr)
+        return kNoInterface;
+
+    const auto result = proxy->queryInterface (requestedIid, obj);
+    proxy->release();
+    return result;
+}

@@ -1,0 +1,101 @@
+#include "plugin/ParameterMessages.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+// One thread plays blocks as a host's audio thread does while another does
+// everything the message thread may do meanwhile. Run under ThreadSanitizer
+// (see the README), it shows that the threads share nothing unguarded; run
+// plainly, that nothing deadlocks or loses the last word.
+
+TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
+{
+    ProcessorHarness h;
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (h.processor.getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        while (! stop.load())
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1 + block % 16, 40 + block % 40, (juce::uint8) 90), block % 256);
+            midi.addEvent (juce::MidiMessage::noteOff (1 + (block + 8) % 16, 40 + (block + 20) % 40), 0);
+            h.processor.processBlock (buffer, midi);
+            ++block;
+        }
+    });
+
+    std::mt19937 random (7);
+    auto parts = makeGm2DefaultParts();
+
+    for (int round = 0; round < 60; ++round)
+    {
+        h.processor.queueMidi (juce::MidiMessage::controllerEvent (1 + round % 16, 7, round % 128));
+
+        parts[(size_t) (round % 16)].level = (int) (random() % 128u);
+        parts[9].drumNotes[(size_t) (35 + round % 40)].pan = 1 + round % 127;
+        h.processor.applyPartStates (parts);
+
+        const auto snapshot = h.processor.getSynthState();
+        EXPECT_GE (snapshot.parts[0].level, 0);
+
+        EffectSettings effects;
+        effects.reverbTime = round % 128;
+        SystemSettings system;
+        system.keyShift = round % 25 - 12;
+        std::array<int, SynthState::numParts> outputs {};
+        outputs[(size_t) (round % 16)] = round % 4;
+        h.processor.applySettings (parts, effects, system, outputs);
+
+        h.engine().effectsWord.store (SettingsWords::packEffects (effects));
+        h.engine().muted[(size_t) (round % 16)] = round % 3 == 0;
+        h.engine().soloed[(size_t) (round % 16)] = round % 5 == 0;
+        h.engine().partOutput[(size_t) (round % 16)] = round % 4;
+        h.engine().activity[(size_t) (round % 16)].exchange (0);
+        h.engine().voicePeak = 0;
+        h.processor.getHostParameters().updateFromEngine (h.engine());
+
+        juce::MemoryBlock state;
+        h.processor.getStateInformation (state);
+        h.processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        if (round % 10 == 5)
+            h.processor.requestReset();
+
+        if (round % 20 == 10)
+            h.prepare (round % 40 == 10 ? 44100.0 : 48000.0);
+
+        (void) h.engine().getStatusText();
+        (void) h.engine().presetName (0, round % 128);
+    }
+
+    // Let the audio thread play what is still queued, and the timer queue a
+    // transfer that waited for room; then the engine holds the last transfer.
+    auto engineHoldsLastTransfer = [&]
+    {
+        for (int p = 0; p < SynthState::numParts; ++p)
+            if (h.engine().getPartState (p) != parts[(size_t) p])
+                return false;
+        return true;
+    };
+
+    for (int tick = 0; tick < 100 && ! engineHoldsLastTransfer(); ++tick)
+    {
+        h.processor.queueWaitingTransfer();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (engineHoldsLastTransfer());
+    EXPECT_EQ (h.processor.getSynthState().parts, parts);
+}

@@ -1,0 +1,131 @@
+#include "AudioThreadAudit.h"
+
+#include "plugin/ParameterMessages.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+    /** One block's worth of busy GM2 traffic on every channel: notes,
+        controllers, sound controllers, RPNs, private and drum NRPNs, bank
+        selects with program changes, pressure and bend. */
+    juce::MidiBuffer busyBlock (std::mt19937& random, int block, int numSamples)
+    {
+        juce::MidiBuffer midi;
+        auto at = [&] { return (int) (random() % (unsigned) numSamples); };
+        auto value = [&] { return (int) (random() % 128u); };
+
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            const auto key = 36 + (int) (random() % 60u);
+            midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) (1 + value() % 127)), at());
+            midi.addEvent (juce::MidiMessage::noteOff (channel, 36 + (int) (random() % 60u)), at());
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 71 + (int) (random() % 8u), value()), at());
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 1, value()), at());
+            midi.addEvent (juce::MidiMessage::pitchWheel (channel, (int) (random() % 16384u)), at());
+            midi.addEvent (juce::MidiMessage::channelPressureChange (channel, value()), at());
+            midi.addEvent (juce::MidiMessage::aftertouchChange (channel, key, value()), at());
+        }
+
+        const auto channel = 1 + block % 16;
+
+        switch (block % 8)
+        {
+            case 0:
+                midi.addEvent (juce::MidiMessage::controllerEvent (channel, 0, block % 16 == 9 ? 120 : 121), 0);
+                midi.addEvent (juce::MidiMessage::controllerEvent (channel, 32, (int) (random() % 4u)), 0);
+                midi.addEvent (juce::MidiMessage::programChange (channel, value()), 1);
+                break;
+            case 1:  addRpn (midi, channel, (int) (random() % 3u), (int) (random() % 16384u)); break;
+            case 2:  addRpn (midi, channel, 5, (int) (random() % 16384u)); break;
+            case 3:  addNrpn (midi, channel, 88, 32 + (int) (random() % 8u), value()); break;
+            case 4:  addNrpn (midi, channel, 88, 64 + (int) (random() % 22u), value()); break;
+            case 5:  addNrpn (midi, channel, 88, 112 + (int) (random() % 3u), value()); break;
+            case 6:  addNrpn (midi, 10, 24 + (int) (random() % 7u), 35 + (int) (random() % 47u), value()); break;
+            case 7:  midi.addEvent (juce::MidiMessage::controllerEvent (channel, 126 + (int) (random() % 2u), 0), 0); break;
+        }
+
+        if (block % 97 == 96)
+            addNrpn (midi, channel, 88, 127, 0);    // GM2 reset
+
+        if (block % 53 == 52)
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 121, 0), 0);
+
+        return midi;
+    }
+}
+
+TEST (AudioThread, ABusySongNeitherAllocatesNorWaits)
+{
+    ProcessorHarness h;
+    std::mt19937 random (20261216);
+
+    // Warm up once: first uses inside the libraries may set themselves up.
+    h.process (512, busyBlock (random, 0, 512));
+
+    // The host's buffer, sized once as a host does.
+    juce::AudioBuffer<float> buffer (h.processor.getTotalNumOutputChannels(), 512);
+
+    AudioThreadAudit::reset();
+
+    for (int block = 1; block < 1500; ++block)
+    {
+        const auto numSamples = block % 5 == 0 ? 64 : 512;
+        auto midi = busyBlock (random, block, numSamples);
+        buffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+
+        // What other threads do between blocks: editor edits through the
+        // queue, mute, solo and routing.
+        h.processor.queueMidi (juce::MidiMessage::controllerEvent (1 + block % 16, 7, block % 128));
+        h.engine().muted[(size_t) (block % 16)] = block % 7 == 0;
+        h.engine().soloed[(size_t) (block % 16)] = block % 11 == 0;
+        h.engine().partOutput[(size_t) (block % 16)] = block % 4;
+
+        if (block % 200 == 0)
+            h.processor.requestReset();
+
+        const AudioThreadAudit::Scope audioThread;
+        h.processor.processBlock (buffer, midi);
+    }
+
+    const auto counts = AudioThreadAudit::counts();
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.lockWaits, 0);
+    EXPECT_GT (h.engine().voicePeak.load(), 100);
+}
+
+TEST (AudioThread, TheAuditSeesAllocationsAndWaits)
+{
+    AudioThreadAudit::reset();
+
+    {
+        // Through a volatile pointer, so the compiler cannot drop the pair.
+        static void* (*volatile allocate) (size_t) = std::malloc;
+        const AudioThreadAudit::Scope audioThread;
+        std::free (allocate (64));
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 1);
+
+    std::mutex held;
+    std::atomic<bool> locked { false }, release { false };
+    std::thread holder ([&] { held.lock(); locked = true; while (! release) std::this_thread::yield(); held.unlock(); });
+    while (! locked)
+        std::this_thread::yield();
+
+    std::thread waiter ([&]
+    {
+        const AudioThreadAudit::Scope audioThread;
+        held.lock();
+        held.unlock();
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    release = true;
+    holder.join();
+    waiter.join();
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 1);
+}

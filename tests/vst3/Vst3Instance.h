@@ -1,0 +1,59 @@
+#pragma once
+
+#include "vst3/Vst3Sdk.h"
+
+#include <pluginterfaces/vst/ivstmessage.h>
+
+#include <array>
+#include <vector>
+
+//==============================================================================
+/** One plug-in instance from the built bundle, set up as a host sets it up:
+    the audio component and its edit controller created through the factory,
+    both initialised with a host context, and (unless asked not to) connected
+    to each other in both directions.
+
+    process() drives the component with the test's parameter changes and
+    events and keeps the left channel of output 1.
+*/
+class Vst3Instance
+{
+public:
+    explicit Vst3Instance (bool connect = true);
+    ~Vst3Instance();
+
+    /** Connects component and controller, as hosts do after initialising them. */
+    void connect();
+
+    /** setupProcessing, setActive and setProcessing; false when one fails. */
+    bool startProcessing (double rate = 48000.0, int blockSize = 512);
+
+    /** One block of numSamples (at most the block size). */
+    Steinberg::tresult process (int numSamples,
+                                Steinberg::Vst::IParameterChanges* changes = nullptr,
+                                Steinberg::Vst::IEventList* events = nullptr);
+
+    /** Processes empty blocks until output holds at least this many samples. */
+    void processUntil (int numSamples);
+
+    /** The MIDI-controller emulation parameter of a channel (0..15) and
+        controller, as the controller's IMidiMapping reports it. */
+    Steinberg::Vst::ParamID emulationParameter (int channel, int controllerNumber) const;
+
+    Steinberg::IPtr<Steinberg::Vst::IComponent> component;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
+
+    double sampleRate = 0.0;
+    int maxBlockSize = 0;
+    std::vector<float> output;      // output 1, left channel, all blocks so far
+
+private:
+    static constexpr int numOutputBuses = 4;
+
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> componentConnection, controllerConnection;
+    bool connected = false, processing = false;
+    std::vector<std::vector<float>> channels;
+    std::vector<float*> channelPointers;
+    std::array<Steinberg::Vst::AudioBusBuffers, numOutputBuses> buses {};
+};

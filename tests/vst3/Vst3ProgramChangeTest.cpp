@@ -1,0 +1,288 @@
+#include "TestEventList.h"
+#include "TestParameterChanges.h"
+#include "Vst3Instance.h"
+
+#include "support/SignalMeasures.h"
+#include "support/TestProductFolder.h"
+#include "vst3/ProgramChangeEventList.h"
+#include "vst3/Vst3Ids.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+// The part program parameters become program changes: first the event list
+// the component hands to JUCE, then what the built bundle plays.
+using namespace Steinberg;
+using Vst3Ids::programChangeParamBase;
+
+namespace
+{
+    /** What a listed event says, reduced to what JUCE reads from it. */
+    struct Listed
+    {
+        int offset;
+        int type;
+        int controlNumber, channel, value;      // legacy MIDI-CC events
+        int pitch;                              // note-ons
+
+        bool operator== (const Listed&) const = default;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Listed& e)
+    {
+        return os << "{ offset " << e.offset << ", type " << e.type << ", cc " << e.controlNumber
+                  << ", channel " << e.channel << ", value " << e.value << ", pitch " << e.pitch << " }";
+    }
+
+    Listed programChange (int offset, int channel, int program)
+    {
+        return { offset, Vst::Event::kLegacyMIDICCOutEvent, Vst::kCtrlProgramChange, channel, program, 0 };
+    }
+
+    Listed noteOn (int offset, int channel, int pitch)
+    {
+        return { offset, Vst::Event::kNoteOnEvent, 0, channel, 0, pitch };
+    }
+
+    std::vector<Listed> listedEvents (Vst::IEventList& list)
+    {
+        std::vector<Listed> result;
+
+        for (int32 i = 0; i < list.getEventCount(); ++i)
+        {
+            Vst::Event e {};
+            EXPECT_EQ (list.getEvent (i, e), kResultOk);
+
+            if (e.type == Vst::Event::kLegacyMIDICCOutEvent)
+                result.push_back ({ e.sampleOffset, e.type, e.midiCCOut.controlNumber, e.midiCCOut.channel, e.midiCCOut.value, 0 });
+            else if (e.type == Vst::Event::kNoteOnEvent)
+                result.push_back ({ e.sampleOffset, e.type, 0, e.noteOn.channel, 0, e.noteOn.pitch });
+        }
+
+        return result;
+    }
+
+    Vst::ParamID programOfPart (int part)      { return programChangeParamBase + (Vst::ParamID) (part - 1); }
+}
+
+//==============================================================================
+TEST (Vst3ProgramChangeList, ValueTimes127RoundedHalfToEvenAndClamped)
+{
+    struct Case { double value; int program; };
+    const Case cases[] =
+    {
+        // value                                      program
+        { 0.0,                                          0 },
+        { 1.0,                                        127 },
+        { 0.5,                                         64 },     // 63.5: ties go to the even neighbour
+        { 4.0 / 127.0,                                  4 },
+        { 48.0 / 127.0,                                48 },
+        { 126.49 / 127.0,                             126 },
+        { 126.51 / 127.0,                             127 },
+        { -0.25,                                        0 },
+        { 1.5,                                        127 },
+        { std::numeric_limits<double>::quiet_NaN(),     0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        EXPECT_EQ (ProgramChangeEventList::programFor (c.value), c.program);
+    }
+}
+
+TEST (Vst3ProgramChangeList, PointsBecomeProgramChangesAheadOfTheHostsEvents)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (TestParameterChanges&)> changes;
+        std::vector<Listed> expected;       // the host's note-on at 64 on channel 3 comes last
+    };
+
+    const Case cases[] =
+    {
+        { "part 3 at 0.5, offset 64",
+          [] (auto& c) { c.queue (programOfPart (3)).point (64, 0.5); },
+          { programChange (64, 2, 64) } },
+
+        { "two points of part 1 in point order",
+          [] (auto& c) { c.queue (programOfPart (1)).point (100, 1.0).point (10, 0.0); },
+          { programChange (100, 0, 127), programChange (10, 0, 0) } },
+
+        { "queues in the host's order, other parameters left out",
+          [] (auto& c)
+          {
+              c.queue (programOfPart (16)).point (5, 1.0);
+              c.queue (programChangeParamBase - 1).point (5, 1.0);
+              c.queue (programChangeParamBase + 16).point (5, 1.0);
+              c.queue (0x6d636d00).point (5, 1.0);      // a controller emulation
+              c.queue (programOfPart (10)).point (6, 25.0 / 127.0);
+          },
+          { programChange (5, 15, 127), programChange (6, 9, 25) } },
+
+        { "an unreadable point is skipped",
+          [] (auto& c) { c.queue (programOfPart (2)).point (1, 0.5, false).point (2, 4.0 / 127.0); },
+          { programChange (2, 1, 4) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+        c.changes (changes);
+        TestEventList host;
+        host.noteOn (3, 60, 64);
+
+        ProgramChangeEventList list;
+        ASSERT_TRUE (list.collect (&changes, &host));
+
+        auto expected = c.expected;
+        expected.push_back (noteOn (64, 3, 60));
+        EXPECT_EQ (listedEvents (list), expected);
+        EXPECT_EQ (list.getEventCount(), (int32) expected.size());
+
+        Vst::Event e {};
+        EXPECT_NE (list.getEvent (list.getEventCount(), e), kResultOk);
+    }
+}
+
+TEST (Vst3ProgramChangeList, WithoutProgramPointsTheHostsDataIsLeftAlone)
+{
+    TestEventList host;
+    host.noteOn (0, 60, 0);
+
+    TestParameterChanges others;
+    others.queue (0x62797073).point (0, 1.0);                   // "Bypass"
+    others.queue (programOfPart (4)).point (0, 0.5, false);     // no readable point
+
+    ProgramChangeEventList list;
+    EXPECT_FALSE (list.collect (nullptr, &host));
+    EXPECT_FALSE (list.collect (&others, &host));
+    EXPECT_EQ (list.getNumProgramChanges(), 0);
+
+    // Without a host list the program changes stand alone.
+    TestParameterChanges changes;
+    changes.queue (programOfPart (1)).point (0, 0.0);
+    EXPECT_TRUE (list.collect (&changes, nullptr));
+    EXPECT_EQ (listedEvents (list), std::vector<Listed> { programChange (0, 0, 0) });
+}
+
+TEST (Vst3ProgramChangeList, PointsBeyondTheCapacityAreDropped)
+{
+    TestParameterChanges changes;
+
+    for (int part = 1; part <= 16; ++part)
+    {
+        auto& queue = changes.queue (programOfPart (part));
+
+        for (int p = 0; p < 200; ++p)
+            queue.point (p, 0.0);
+    }
+
+    auto list = std::make_unique<ProgramChangeEventList>();
+    ASSERT_TRUE (list->collect (&changes, nullptr));
+    ASSERT_EQ (list->getNumProgramChanges(), ProgramChangeEventList::capacity);
+
+    // The first points are kept: all of part 1, then part 2 from its start.
+    Vst::Event last {};
+    ASSERT_EQ (list->getEvent (ProgramChangeEventList::capacity - 1, last), kResultOk);
+    EXPECT_EQ (last.midiCCOut.channel, ProgramChangeEventList::capacity / 200);
+    EXPECT_EQ (last.sampleOffset, ProgramChangeEventList::capacity % 200 - 1);
+}
+
+//==============================================================================
+/** The built bundle playing key 69 after program changes from the program
+    parameters. The test bank (plus a program 64) tells the programs apart by
+    the pitch of key 69. */
+class Vst3ProgramChangePlayback : public testing::Test
+{
+protected:
+    static constexpr int key = 69;
+    static constexpr int offset = 64;
+
+    void SetUp() override
+    {
+        auto bank = SoundFontWriter::Bank::standard();
+        bank.presets.push_back (SoundFontWriter::Preset::tone (0, 64, "Test Sixty-Four", SoundFontWriter::Waveform::sine, 57));
+        ASSERT_TRUE (product.writeBank (product.defaultBank().getFileName(), bank).existsAsFile());
+    }
+
+    /** The pitch of output 1 after one block with these changes and events. */
+    double pitchAfter (TestParameterChanges& changes, TestEventList& events)
+    {
+        Vst3Instance instance;
+
+        if (! instance.startProcessing())
+        {
+            ADD_FAILURE() << "the component does not start";
+            return 0.0;
+        }
+
+        EXPECT_EQ (instance.process (instance.maxBlockSize, &changes, &events), kResultTrue);
+        instance.processUntil ((int) (0.5 * instance.sampleRate));
+
+        const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
+        return SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate);
+    }
+
+    static double pitchOf (int rootKey)     { return 440.0 * std::pow (2.0, (key - rootKey) / 12.0); }
+
+    TestProductFolder product;
+};
+
+TEST_F (Vst3ProgramChangePlayback, AProgramChangeTakesEffectAtItsOffset)
+{
+    struct Case { const char* what; int part; double value; int programOffset; double hz; };
+    const Case cases[] =
+    {
+        // what                                   part  value          offset        sounds
+        { "part 3 at 0.5 plays program 64",       3,    0.5,           offset,       pitchOf (57) },
+        { "part 1 at 4/127 plays program 4",      1,    4.0 / 127.0,   offset,       pitchOf (67) },
+        { "after the note: the note keeps 0",     1,    4.0 / 127.0,   offset + 64,  pitchOf (69) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+        changes.queue (programOfPart (c.part)).point (c.programOffset, c.value);
+        TestEventList events;
+        events.noteOn (c.part - 1, key, offset);
+
+        EXPECT_NEAR (pitchAfter (changes, events), c.hz, 0.5);
+    }
+}
+
+TEST_F (Vst3ProgramChangePlayback, EmulatedControllersThenProgramChangeThenHostEventsAtOneOffset)
+{
+    // Bank select MSB 121, LSB 1 and program 4 pick the variation "Test
+    // Square Var"; the bank select only counts when it comes before the
+    // program change, and the program change only when it comes before the
+    // note. The host lists the program queue first: the emulated controllers
+    // still come before it.
+    Vst::ParamID bankMsb = Vst::kNoParamId, bankLsb = Vst::kNoParamId;
+
+    {
+        const Vst3Instance probe;
+        bankMsb = probe.emulationParameter (0, 0);
+        bankLsb = probe.emulationParameter (0, 32);
+    }
+
+    ASSERT_NE (bankMsb, Vst::kNoParamId);
+    ASSERT_NE (bankLsb, Vst::kNoParamId);
+
+    TestParameterChanges changes;
+    changes.queue (programOfPart (1)).point (offset, 4.0 / 127.0);
+    changes.queue (bankMsb).point (offset, 121.5 / 128.0);
+    changes.queue (bankLsb).point (offset, 1.5 / 128.0);
+    TestEventList events;
+    events.noteOn (0, key, offset);
+
+    EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);
+}
