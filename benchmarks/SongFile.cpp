@@ -116,9 +116,6 @@ namespace
         track.cc (91, random.between (40, 90), 0);
         track.cc (93, random.between (10, 70), 0);
 
-        if (part.release != 64)
-            track.cc (72, part.release, 0);
-
         // The part equaliser, on and tilted (private NRPNs), then RPN null.
         track.cc (99, 88, 0);
         track.cc (98, 32, 0);   track.cc (6, 127, 0);

@@ -9,7 +9,7 @@
 struct SongRecipe
 {
     /** pad: a chord struck every bar; hold: a chord held for two bars, for
-        sounds with long releases; the others play notes of a sixteenth or less. */
+        sounds with long releases; the others play short notes. */
     enum class Role { pad, hold, run, bass, stab, arpeggio, glissando, lead, drums };
 
     /** Sweeps a controller; pitchBend sweeps the bender instead, none nothing. */
@@ -24,7 +24,6 @@ struct SongRecipe
         int octave = 4;             // of the lowest chord note; 4 starts at middle C
         int velocity = 90;
         int sweep = none;           // controller number, pitchBend or none
-        int release = 64;           // CC72 sent at the start; 64 leaves the sound's own release
     };
 
     const char* name = "";

@@ -18,23 +18,23 @@ namespace SongRecipes
     {
         "dense-gm", 0x0a71a3d5u, false, 12,
         {{
-            //  msb prog  role              oct  vel  sweep  CC72
-            {   0,   0,  Role::run,         5,   88,  none,  64 },   // piano
-            {   0,  48,  Role::pad,         4,   80,  11,    64 },   // strings, expression
-            {   0,  33,  Role::bass,        2,  100,  none,  64 },   // finger bass
-            {   0,  88,  Role::hold,        4,   72,  74,    64 },   // new age pad, brightness
-            {   0,  52,  Role::pad,         5,   70,  10,    64 },   // choir, pan
-            {   0,  61,  Role::stab,        4,  100,  none,  64 },   // brass section
-            {   0,  16,  Role::pad,         4,   70,  1,     64 },   // drawbar organ, modulation
-            {   0,  24,  Role::arpeggio,    4,   85,  none,  64 },   // nylon guitar
-            {   0,  73,  Role::lead,        6,   90,  bend,  64 },   // flute
-            {   0,   0,  Role::drums,       0,  100,  none,  64 },   // standard kit
-            {   0,  12,  Role::arpeggio,    5,   85,  none,  64 },   // marimba
-            {   0,  45,  Role::glissando,   4,   75,  none,  64 },   // pizzicato strings
-            {   0,  49,  Role::hold,        3,   75,  11,    64 },   // slow strings, expression
-            {   0,  89,  Role::hold,        4,   70,  74,    90 },   // warm pad, brightness
-            {   0,  11,  Role::arpeggio,    5,   80,  10,    64 },   // vibraphone, pan
-            {   0,  95,  Role::hold,        4,   65,  91,    64 },   // sweep pad, reverb send
+            //  msb prog  role              oct  vel  sweep
+            {   0,   0,  Role::run,         5,   88,  none },   // piano
+            {   0,  48,  Role::pad,         4,   80,  11   },   // strings, expression
+            {   0,  33,  Role::bass,        2,  100,  none },   // finger bass
+            {   0,  88,  Role::hold,        4,   72,  74   },   // new age pad, brightness
+            {   0,  52,  Role::pad,         5,   70,  10   },   // choir, pan
+            {   0,  61,  Role::stab,        4,  100,  none },   // brass section
+            {   0,  16,  Role::pad,         4,   70,  1    },   // drawbar organ, modulation
+            {   0,  24,  Role::arpeggio,    4,   85,  none },   // nylon guitar
+            {   0,  73,  Role::lead,        6,   90,  bend },   // flute
+            {   0,   0,  Role::drums,       0,  100,  none },   // standard kit
+            {   0,  12,  Role::arpeggio,    5,   85,  none },   // marimba
+            {   0,  45,  Role::glissando,   4,   75,  none },   // pizzicato strings
+            {   0,  49,  Role::hold,        3,   75,  11   },   // slow strings, expression
+            {   0,  89,  Role::hold,        4,   70,  74   },   // warm pad, brightness
+            {   0,  11,  Role::arpeggio,    5,   80,  10   },   // vibraphone, pan
+            {   0,  95,  Role::hold,        4,   65,  91   },   // sweep pad, reverb send
         }}
     };
 
@@ -42,23 +42,23 @@ namespace SongRecipes
     {
         "dense-gs", 0x5eed0b5eu, true, 12,
         {{
-            //  msb prog  role              oct  vel  sweep  CC72
-            {   8,   4,  Role::run,         5,   88,  none,  64 },   // detuned EP 1
-            {   8,  48,  Role::hold,        4,   80,  11,    64 },   // orchestral pad, expression
-            {   8,  38,  Role::bass,        2,  100,  none,  64 },   // synth bass 3
-            {   0,  91,  Role::hold,        4,   72,  74,    64 },   // space voice, brightness
-            {   8,  50,  Role::hold,        5,   70,  10,    64 },   // synth strings 3, pan
-            {   8,  61,  Role::stab,        4,  100,  none,  64 },   // brass 2
-            {   8,  16,  Role::pad,         4,   70,  1,     64 },   // detuned organ 1, modulation
-            {   8,  24,  Role::arpeggio,    4,   85,  none,  64 },   // ukulele
-            {   0,  80,  Role::lead,        5,   85,  bend,  64 },   // square lead
-            {   0,  16,  Role::drums,       0,  100,  none,  64 },   // power kit
-            {   0,  13,  Role::arpeggio,    5,   85,  none,  64 },   // xylophone
-            {   8, 107,  Role::glissando,   4,   75,  none,  64 },   // taisho koto
-            {   8,  40,  Role::pad,         3,   75,  11,    64 },   // slow violin, expression
-            {   0,  92,  Role::hold,        4,   70,  74,    90 },   // bowed pad, brightness
-            {   8,   6,  Role::arpeggio,    5,   80,  10,    64 },   // coupled harpsichord, pan
-            {   0,  94,  Role::hold,        4,   65,  91,    64 },   // halo pad, reverb send
+            //  msb prog  role              oct  vel  sweep
+            {   8,   4,  Role::run,         5,   88,  none },   // detuned EP 1
+            {   8,  48,  Role::hold,        4,   80,  11   },   // orchestral pad, expression
+            {   8,  38,  Role::bass,        2,  100,  none },   // synth bass 3
+            {   0,  91,  Role::hold,        4,   72,  74   },   // space voice, brightness
+            {   8,  50,  Role::hold,        5,   70,  10   },   // synth strings 3, pan
+            {   8,  61,  Role::stab,        4,  100,  none },   // brass 2
+            {   8,  16,  Role::pad,         4,   70,  1    },   // detuned organ 1, modulation
+            {   8,  24,  Role::arpeggio,    4,   85,  none },   // ukulele
+            {   0,  80,  Role::lead,        5,   85,  bend },   // square lead
+            {   0,  16,  Role::drums,       0,  100,  none },   // power kit
+            {   0,  13,  Role::arpeggio,    5,   85,  none },   // xylophone
+            {   8, 107,  Role::glissando,   4,   75,  none },   // taisho koto
+            {   8,  40,  Role::pad,         3,   75,  11   },   // slow violin, expression
+            {   0,  92,  Role::hold,        4,   70,  74   },   // bowed pad, brightness
+            {   8,   6,  Role::arpeggio,    5,   80,  10   },   // coupled harpsichord, pan
+            {   0,  94,  Role::hold,        4,   65,  91   },   // halo pad, reverb send
         }}
     };
 }

@@ -2,6 +2,8 @@
 
 #include "editor/AppSettings.h"
 #include "plugin/ParameterMessages.h"
+#include "state/SavedStateTree.h"
+#include "state/StateXml.h"
 
 namespace
 {
@@ -412,12 +414,62 @@ void ORV1Processor::timerCallback()
     hostParameters.updateFromEngine (engine);
 }
 
-void ORV1Processor::getStateInformation (juce::MemoryBlock&)
+void ORV1Processor::getStateInformation (juce::MemoryBlock& destData)
 {
+    if (const auto xml = synthStateToTree (getSynthState()).createXml())
+        copyXmlToBinary (*xml, destData);
 }
 
-void ORV1Processor::setStateInformation (const void*, int)
+void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The framework's binary wrapper: "VC2!", the text's length, the text.
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return;
+
+    // Host data is outside input: the text is read only as far as it goes,
+    // checked as UTF-8 before anything decodes it, and parsed by the reader
+    // that refuses what the framework's parser would mishandle.
+    const auto textBytes = (size_t) juce::jmin (sizeInBytes - 8, length);
+    juce::MemoryBlock text (textBytes + 4, true);
+    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textBytes);
+
+    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) textBytes))
+        return;
+
+    const auto xml = parseStateXml (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) textBytes));
+
+    if (xml == nullptr)
+        return;
+
+    const auto restored = synthStateFromTree (juce::ValueTree::fromXml (*xml));
+
+    if (! restored.has_value())
+        return;
+
+    const auto& state = *restored;
+    uiScale.exchange (state.uiScale);
+
+    if (engine.getSoundBankPath() != state.soundFont)
+        engine.changeSoundBank (state.soundFont, true);
+
+    storeSettingsWords (state.effects, state.system);
+    displayColour.exchange (state.displayColour);
+
+    for (size_t i = 0; i < SynthState::numParts; ++i)
+    {
+        engine.muted[i].exchange (state.mute[i]);
+        engine.soloed[i].exchange (state.solo[i]);
+        engine.partOutput[i].exchange (juce::jlimit (0, 3, state.output[i]));
+    }
+
+    applyPartStates (state.parts);
 }
 
 //==============================================================================

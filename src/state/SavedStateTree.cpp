@@ -37,50 +37,9 @@ namespace
     constexpr double maxUiScale     = 3.0;
 
     //==============================================================================
-    // Numbers far beyond every range saturate here, so that a long digit
-    // string, a huge double or an int64 can neither wrap into a range nor
-    // overflow the arithmetic that follows (output - 1).
-    constexpr int saturation = 1'000'000'000;
-
-    // Attribute text reads as atoi does (white space, optional sign, digits up
-    // to the first other character, 0 when there are none), the same rule
-    // readInt7 applies to the 7-bit fields.
-    int leadingIntOf (const juce::String& text) noexcept
-    {
-        auto p = text.getCharPointer().findEndOfWhitespace();
-        const bool negative = (*p == '-');
-
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        long long magnitude = 0;
-
-        for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
-            magnitude = std::min (magnitude * 10 + (c - '0'), static_cast<long long> (saturation));
-
-        return static_cast<int> (negative ? -magnitude : magnitude);
-    }
-
-    int intOf (const juce::var& value) noexcept
-    {
-        if (value.isString())
-            return leadingIntOf (value.toString());
-
-        if (value.isDouble())
-        {
-            const auto d = static_cast<double> (value);
-            return std::isnan (d) ? 0 : static_cast<int> (juce::jlimit (-1.0e9, 1.0e9, d));
-        }
-
-        if (value.isInt64())
-            return static_cast<int> (juce::jlimit<juce::int64> (-saturation, saturation, static_cast<juce::int64> (value)));
-
-        return static_cast<int> (value);
-    }
-
     int readInt (const juce::ValueTree& tree, const juce::Identifier& name, int fallback)
     {
-        return intOf (tree.getProperty (name, fallback));
+        return intFromVar (tree.getProperty (name, fallback));
     }
 
     bool readFlag (const juce::ValueTree& tree, const juce::Identifier& name, bool fallback)

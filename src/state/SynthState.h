@@ -31,6 +31,10 @@ struct SynthState
     MSB 120 with the Standard Set's key defaults. */
 std::array<PartState, SynthState::numParts> makeGm2DefaultParts() noexcept;
 
+/** An attribute's value as an integer: text read as atoi reads it, numbers
+    far outside every field's range saturating instead of wrapping. */
+int intFromVar (const juce::var& value) noexcept;
+
 /** Reads an integer attribute with the current value as its default and
     clamps it to 0..127. */
 int readInt7 (const juce::ValueTree& tree, const juce::Identifier& name, int current);
