@@ -13,7 +13,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -226,6 +228,38 @@ namespace
         return table.toString();
     }
 
+    /** The spread of the runs, the host's own figure, and a warning where
+        the renderers did not play the same voices. */
+    std::string speedNotes (const std::vector<SongFigures>& figures)
+    {
+        std::string text = "spread of the runs (slowest to fastest):";
+
+        for (const auto& song : figures)
+        {
+            text += std::string (" ") + song.recipe->name;
+
+            for (const auto* runs : { &song.inProcessSpeed, &song.bundleSpeed, &song.fluidSpeed })
+            {
+                const auto [slowest, fastest] = std::minmax_element (runs->begin(), runs->end());
+                text += " " + TextTable::fixed (*slowest, 1) + "-" + TextTable::fixed (*fastest, 1);
+            }
+        }
+
+        text += "\nrender host with its WAV writing:";
+
+        for (const auto& song : figures)
+            text += std::string (" ") + song.recipe->name + " " + TextTable::fixed (Stats::median (song.hostWallSpeed), 2) + "x";
+
+        text += "\n";
+
+        for (const auto& song : figures)
+            if (std::abs (song.inProcessVoices - song.fluidVoices) > song.fluidVoices / 20)
+                text += std::string ("note: ") + song.recipe->name + ": the peak voice counts differ by more than 5 %;"
+                      " the two synthesisers chose different sounds for some of its bank selects\n";
+
+        return text;
+    }
+
     std::string blockTable (const std::vector<std::pair<int, std::vector<double>>>& timings)
     {
         TextTable table ({ "block", "budget", "blocks", "median", "p99", "max" });
@@ -371,12 +405,7 @@ namespace
                   << "  voices: the peak count of sounding voices\n\n"
                   << speedTable (figures);
 
-        std::cout << "(render host with its WAV writing:";
-
-        for (const auto& song : figures)
-            std::cout << ' ' << song.recipe->name << ' ' << TextTable::fixed (Stats::median (song.hostWallSpeed), 2) << 'x';
-
-        std::cout << ")\n\n";
+        std::cout << speedNotes (figures) << '\n';
 
         std::cout << "processBlock time on " << figures.front().recipe->name << ", in-process, "
                   << "as a share of the block's real-time budget\n\n"

@@ -101,29 +101,41 @@ namespace
     //==============================================================================
     void writeSetUp (Track& track, const SongRecipe::Part& part, SplitMix& random)
     {
-        const bool drums = track.channel == drumChannel;
+        // A VST3 host hands controllers over as parameter changes, one queue
+        // per controller, so the plug-in cannot tell their order within one
+        // block: messages whose order matters (bank select before program,
+        // NRPN number before data) are a block apart, at any common rate.
+        constexpr int apart = 16;   // ticks: 16.7 ms at 120 bpm
+        int at = 0;
 
         // A drum channel takes its kit from the program alone.
-        if (! drums)
+        if (track.channel != drumChannel)
         {
-            track.cc (0, part.bankMsb, 0);
-            track.cc (32, 0, 0);
+            track.cc (0, part.bankMsb, at);
+            track.cc (32, 0, at);
         }
 
-        track.sequence.addEvent (juce::MidiMessage::programChange (track.channel, part.program), 0);
-        track.cc (7, 100, 0);
-        track.cc (10, 24 + (track.channel * 37) % 80, 0);
-        track.cc (91, random.between (40, 90), 0);
-        track.cc (93, random.between (10, 70), 0);
+        track.cc (7, 100, at);
+        track.cc (10, 24 + (track.channel * 37) % 80, at);
+        track.cc (91, random.between (40, 90), at);
+        track.cc (93, random.between (10, 70), at);
+        track.sequence.addEvent (juce::MidiMessage::programChange (track.channel, part.program), at += apart);
 
-        // The part equaliser, on and tilted (private NRPNs), then RPN null.
-        track.cc (99, 88, 0);
-        track.cc (98, 32, 0);   track.cc (6, 127, 0);
-        track.cc (98, 34, 0);   track.cc (6, random.between (58, 70), 0);
-        track.cc (98, 39, 0);   track.cc (6, random.between (58, 70), 0);
-        track.cc (98, 36, 0);   track.cc (6, random.between (58, 70), 0);
-        track.cc (101, 127, 0);
-        track.cc (100, 127, 0);
+        // The part equaliser on and tilted (private NRPNs), then RPN null.
+        track.cc (99, 88, at += apart);
+
+        for (const auto& [parameter, value] : { std::pair { 32, 127 },
+                                                std::pair { 34, random.between (58, 70) },
+                                                std::pair { 39, random.between (58, 70) },
+                                                std::pair { 36, random.between (58, 70) } })
+        {
+            track.cc (98, parameter, at += apart);
+            track.cc (6, value, at += apart);
+        }
+
+        track.cc (101, 127, at += apart);
+        track.cc (100, 127, at += apart);
+        jassert (at < leadIn);
     }
 
     void writeSweep (Track& track, int controller, int start, int end)
