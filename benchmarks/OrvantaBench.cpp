@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,6 +183,10 @@ namespace
         if (report.exitCode != 0 || ! report.has ("process.seconds") || ! report.has ("peak.memory.kb"))
             fail ("the render host failed on " + song.midiFile.getFileName(), report.output);
 
+        if ((size_t) report.number ("midi.events") != song.events.events.size())
+            fail ("the render host played " + report.values["midi.events"] + " events of "
+                  + song.midiFile.getFileName() + ", the others " + juce::String ((int) song.events.events.size()));
+
         // The plug-in's own time, as for the other two; the host's wall time
         // adds its WAV writing.
         song.bundleSpeed.push_back (report.number ("duration.seconds") / report.number ("process.seconds"));
@@ -214,6 +219,12 @@ namespace
         TextTable table ({ "song", "(a) in-process", "(b) VST3 bundle", "(c) FluidSynth", "(a)/(c)", "(b)/(c)",
                            "voices (a)", "voices (c)" });
 
+        auto range = [] (const std::vector<double>& runs)
+        {
+            const auto [slowest, fastest] = std::minmax_element (runs.begin(), runs.end());
+            return TextTable::fixed (*slowest, 1) + "-" + TextTable::fixed (*fastest, 1);
+        };
+
         for (const auto& song : figures)
         {
             const auto a = Stats::median (song.inProcessSpeed);
@@ -223,41 +234,30 @@ namespace
             table.addRow ({ song.recipe->name, TextTable::fixed (a, 2) + "x", TextTable::fixed (b, 2) + "x",
                             TextTable::fixed (c, 2) + "x", TextTable::fixed (a / c, 2), TextTable::fixed (b / c, 2),
                             std::to_string (song.inProcessVoices), std::to_string (song.fluidVoices) });
+            table.addRow ({ "  runs ranged", range (song.inProcessSpeed), range (song.bundleSpeed), range (song.fluidSpeed) });
         }
 
         return table.toString();
     }
 
-    /** The spread of the runs, the host's own figure, and a warning where
-        the renderers did not play the same voices. */
+    /** The host's own figure, and a warning where the renderers did not play
+        the same voices. */
     std::string speedNotes (const std::vector<SongFigures>& figures)
     {
-        std::string text = "spread of the runs (slowest to fastest):";
+        std::ostringstream text;
+        text << "render host with its WAV writing:";
 
         for (const auto& song : figures)
-        {
-            text += std::string (" ") + song.recipe->name;
+            text << ' ' << song.recipe->name << ' ' << TextTable::fixed (Stats::median (song.hostWallSpeed), 2) << 'x';
 
-            for (const auto* runs : { &song.inProcessSpeed, &song.bundleSpeed, &song.fluidSpeed })
-            {
-                const auto [slowest, fastest] = std::minmax_element (runs->begin(), runs->end());
-                text += " " + TextTable::fixed (*slowest, 1) + "-" + TextTable::fixed (*fastest, 1);
-            }
-        }
-
-        text += "\nrender host with its WAV writing:";
-
-        for (const auto& song : figures)
-            text += std::string (" ") + song.recipe->name + " " + TextTable::fixed (Stats::median (song.hostWallSpeed), 2) + "x";
-
-        text += "\n";
+        text << '\n';
 
         for (const auto& song : figures)
             if (std::abs (song.inProcessVoices - song.fluidVoices) > song.fluidVoices / 20)
-                text += std::string ("note: ") + song.recipe->name + ": the peak voice counts differ by more than 5 %;"
-                      " the two synthesisers chose different sounds for some of its bank selects\n";
+                text << "note: " << song.recipe->name << ": the peak voice counts differ by more than 5 %;"
+                        " the two synthesisers chose different sounds for some of its bank selects\n";
 
-        return text;
+        return text.str();
     }
 
     std::string blockTable (const std::vector<std::pair<int, std::vector<double>>>& timings)

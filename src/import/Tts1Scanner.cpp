@@ -207,7 +207,7 @@ std::vector<Tts1Instance> findTts1Instances (const juce::MemoryBlock& project)
 
     // Every offset is a candidate, including those inside a damaged or even a
     // valid record, so that nothing a broken record claims can hide a real one.
-    for (size_t i = 0; i <= lastStart; ++i)
+    for (size_t i = 0; i <= lastStart && instances.size() < maxTts1Instances; ++i)
     {
         if (data[i] != classIdTts1[0] || std::memcmp (data + i, classIdTts1.data(), classIdTts1.size()) != 0)
             continue;

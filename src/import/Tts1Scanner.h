@@ -26,8 +26,13 @@ inline constexpr std::array<uint8_t, 16> classIdTts1
     on failure nothing is returned and the position stays. */
 std::optional<juce::String> readProjectString (const juce::MemoryBlock& project, size_t& position);
 
+/** At most this many instances are taken from one project. Each keeps a copy
+    of its 300 kB block, and a crafted file can make thousands of records
+    point into the same bytes; real projects hold a handful. */
+inline constexpr size_t maxTts1Instances = 128;
+
 /** [any] Every TTS-1 stored in the bytes of a Sonar project, in file order,
-    each with its summary. Damaged records are skipped and the search goes on
-    one byte after their identifier, so they hide nothing that follows. The
-    bytes are only read. */
+    each with its summary (the first maxTts1Instances of them). Damaged
+    records are skipped and the search goes on one byte after their
+    identifier, so they hide nothing that follows. The bytes are only read. */
 std::vector<Tts1Instance> findTts1Instances (const juce::MemoryBlock& project);

@@ -41,10 +41,19 @@ void addPartStateMessages (juce::MidiBuffer& buffer, int part, const PartState& 
 {
     const auto channel = channelIndexOf (part);
 
+    const uint8_t programChange[2] = { (uint8_t) (0xc0 | channel), (uint8_t) (p.program & 0x7f) };
+
+    // A bank other than the two GM2 banks leaves the receiver's drum flag as
+    // it was, so a melodic part on one is first made melodic.
+    if (! p.drum && p.bankMsb != 120 && p.bankMsb != 121)
+    {
+        addController (buffer, channel, 0, 121);
+        buffer.addEvent (programChange, 2, 0);
+    }
+
     // A drum part always selects the drum bank; a melodic part never does.
     addController (buffer, channel, 0, p.drum ? 120 : (p.bankMsb == 120 ? 121 : p.bankMsb));
     addController (buffer, channel, 32, p.bankLsb);
-    const uint8_t programChange[2] = { (uint8_t) (0xc0 | channel), (uint8_t) (p.program & 0x7f) };
     buffer.addEvent (programChange, 2, 0);
 
     addController (buffer, channel, 7, p.level);

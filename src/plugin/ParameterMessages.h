@@ -18,5 +18,6 @@ struct PartState;
     that give a part all of its settings: bank and program, level, pan, sends,
     sound controllers, equaliser, bend range, tuning, modulation depth, play
     mode, portamento, then the six values of every drum note that differs
-    from its default. 62 messages, plus 30 for each edited drum note. */
+    from its default. 62 messages, plus 30 for each edited drum note, plus
+    2 for a melodic part on a bank other than the GM2 ones. */
 void addPartStateMessages (juce::MidiBuffer& buffer, int part, const PartState& state);

@@ -210,7 +210,8 @@ TEST (Tts1ConvertTest, DrumKeyLevelAndPanBecomeRelativeToTheKit)
         block.setPart (9, 2, 120).setPart (9, 3, c.program)
              .setUsedNote (9, c.note, c.recordLevel, c.recordPan, 0x85, 33);
 
-        const auto& note = convert (block).parts[9].drumNotes[(size_t) c.note];
+        const auto converted = convert (block);
+        const auto& note = converted.parts[9].drumNotes[(size_t) c.note];
 
         EXPECT_EQ (note.level, c.level);
         EXPECT_EQ (note.pan, c.pan);

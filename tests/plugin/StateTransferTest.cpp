@@ -119,7 +119,23 @@ TEST (PartStateMessages, BankSelectFollowsTheDrumFlag)
 
     PartState other;
     other.bankMsb = 0;
-    EXPECT_EQ (firstController (other), 0);
+    EXPECT_EQ (firstController (other), 121) << "made melodic first";
+    EXPECT_EQ (countMessages (other), 64);
+}
+
+TEST (StateTransfer, AMelodicPartOnAnotherBankArrivesMelodic)
+{
+    // Part 10 of the engine is a drum part; the transfer's part 10 is melodic
+    // on bank 0, which by itself would leave the drum flag as it was.
+    ProcessorHarness h;
+    auto parts = makeGm2DefaultParts();
+    parts[9] = PartState{};
+    parts[9].bankMsb = 0;
+    parts[9].program = 16;
+
+    h.processor.applyPartStates (parts);
+    h.process();
+    EXPECT_EQ (h.engine().getPartState (9), parts[9]);
 }
 
 //==============================================================================

@@ -370,7 +370,8 @@ TEST (Vst3ProgramParameters, BehaveAsPlainParameters)
     EXPECT_EQ (asString (text), "0.5000");
 
     Vst::ParamValue value = -1.0;
-    auto input = juce::String ("0.25").toUTF16();
+    const juce::String typed ("0.25");
+    auto input = typed.toUTF16();
     EXPECT_EQ (controller.getParamValueByString (part3, (Vst::TChar*) input.getAddress(), value), kResultTrue);
     EXPECT_EQ (value, 0.25);
 }
