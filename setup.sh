@@ -15,7 +15,8 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     build-essential cmake ninja-build ccache pkg-config \
     juce-modules-source \
     libfluidsynth3 fluid-soundfont-gm \
-    libgtest-dev
+    libgtest-dev \
+    clang libclang-rt-14-dev
 
 # Debian's bank stands in for the default bank: General MIDI sounds in bank 0,
 # variations in bank 8, drum kits in bank 128.

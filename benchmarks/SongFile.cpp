@@ -57,8 +57,8 @@ namespace
     enum { kick = 36, snare = 38, closedHat = 42, openHat = 46, crash = 49, ride = 51, maracas = 70 };
     constexpr int toms[] = { 50, 48, 47, 45, 43, 41 };    // high to low
 
-    /** 1 sparse, 2 full, 3 dense with every chord doubled: the song swells to
-        its peak in the middle third and falls back. */
+    /** 1 sparse, 2 full, 3 dense (runs in 32nds, longer glissandi, busier
+        drums): the song swells to its peak in the middle and falls back. */
     int levelOf (int bar, int bars)
     {
         if (bar == 0 || bar == bars - 1)
@@ -104,7 +104,8 @@ namespace
         // A VST3 host hands controllers over as parameter changes, one queue
         // per controller, so the plug-in cannot tell their order within one
         // block: messages whose order matters (bank select before program,
-        // NRPN number before data) are a block apart, at any common rate.
+        // NRPN number before data) are more than 512 frames apart at 44.1 kHz
+        // and above.
         constexpr int apart = 16;   // ticks: 16.7 ms at 120 bpm
         int at = 0;
 

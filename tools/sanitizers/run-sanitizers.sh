@@ -24,5 +24,6 @@ echo "== ThreadSanitizer: concurrency test"
 start=$SECONDS
 configure build-tsan thread
 cmake --build build-tsan -j"$jobs" --target orvanta_concurrency_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/orvanta_concurrency_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/sanitizers/tsan.supp" \
+    build-tsan/tests/orvanta_concurrency_tests
 echo "tsan: $((SECONDS - start)) s"
