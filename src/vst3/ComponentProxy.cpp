@@ -31,47 +31,18 @@ ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
 //==============================================================================
 tresult PLUGIN_API ComponentProxy::queryInterface (const TUID queriedIid, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, IPluginBase::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, Vst::IComponent::iid))
-    {
-        addRef();
-        *obj = static_cast<Vst::IComponent*> (this);
-        return kResultOk;
-    }
+    if (isOneOf (queriedIid, FUnknown::iid, IPluginBase::iid, Vst::IComponent::iid))
+        return answer (static_cast<Vst::IComponent*> (this), obj);
 
-    if (FUnknownPrivate::iidEqual (queriedIid, Vst::IAudioProcessor::iid))
-    {
-        addRef();
-        *obj = static_cast<Vst::IAudioProcessor*> (this);
-        return kResultOk;
-    }
+    if (isOneOf (queriedIid, Vst::IAudioProcessor::iid))
+        return answer (static_cast<Vst::IAudioProcessor*> (this), obj);
 
-    if (FUnknownPrivate::iidEqual (queriedIid, Vst::IUnitInfo::iid))
-    {
-        addRef();
-        *obj = static_cast<Vst::IUnitInfo*> (this);
-        return kResultOk;
-    }
+    if (isOneOf (queriedIid, Vst::IUnitInfo::iid))
+        return answer (static_cast<Vst::IUnitInfo*> (this), obj);
 
     // JUCE's connection point finds the controller through the object it is
     // given; handing out JUCE's own interfaces keeps that working.
     return inner->queryInterface (queriedIid, obj);
-}
-
-uint32 PLUGIN_API ComponentProxy::addRef()
-{
-    return ++refCount;
-}
-
-uint32 PLUGIN_API ComponentProxy::release()
-{
-    const auto remaining = --refCount;
-
-    if (remaining == 0)
-        delete this;
-
-    return remaining;
 }
 
 //==============================================================================
@@ -131,50 +102,4 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
     auto withProgramChanges = data;
     withProgramChanges.inputEvents = &programChanges;
     return processor->process (withProgramChanges);
-}
-
-//==============================================================================
-int32 PLUGIN_API ComponentProxy::getUnitCount()                                          { return partUnits.getUnitCount(); }
-tresult PLUGIN_API ComponentProxy::getUnitInfo (int32 unitIndex, Vst::UnitInfo& info)    { return partUnits.getUnitInfo (unitIndex, info); }
-int32 PLUGIN_API ComponentProxy::getProgramListCount()                                   { return partUnits.getProgramListCount(); }
-
-tresult PLUGIN_API ComponentProxy::getProgramListInfo (int32 listIndex, Vst::ProgramListInfo& info)
-{
-    return partUnits.getProgramListInfo (listIndex, info);
-}
-
-tresult PLUGIN_API ComponentProxy::getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name)
-{
-    return partUnits.getProgramName (listId, programIndex, name);
-}
-
-tresult PLUGIN_API ComponentProxy::getProgramInfo (Vst::ProgramListID listId, int32 programIndex,
-                                                   Vst::CString attributeId, Vst::String128 attributeValue)
-{
-    return juceUnits->getProgramInfo (listId, programIndex, attributeId, attributeValue);
-}
-
-tresult PLUGIN_API ComponentProxy::hasProgramPitchNames (Vst::ProgramListID listId, int32 programIndex)
-{
-    return partUnits.hasProgramPitchNames (listId, programIndex);
-}
-
-tresult PLUGIN_API ComponentProxy::getProgramPitchName (Vst::ProgramListID listId, int32 programIndex,
-                                                        int16 midiPitch, Vst::String128 name)
-{
-    return partUnits.getProgramPitchName (listId, programIndex, midiPitch, name);
-}
-
-Vst::UnitID PLUGIN_API ComponentProxy::getSelectedUnit()                  { return juceUnits->getSelectedUnit(); }
-tresult PLUGIN_API ComponentProxy::selectUnit (Vst::UnitID unitId)        { return juceUnits->selectUnit (unitId); }
-
-tresult PLUGIN_API ComponentProxy::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir,
-                                                 int32 busIndex, int32 channel, Vst::UnitID& unitId)
-{
-    return partUnits.getUnitByBus (type, dir, busIndex, channel, unitId);
-}
-
-tresult PLUGIN_API ComponentProxy::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
-{
-    return juceUnits->setUnitProgramData (listOrUnitId, programIndex, data);
 }

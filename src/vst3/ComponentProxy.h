@@ -1,9 +1,8 @@
 #pragma once
 
-#include "vst3/PartUnitInfo.h"
+#include "vst3/PartUnitInfoAnswers.h"
 #include "vst3/ProgramChangeEventList.h"
-
-#include <atomic>
+#include "vst3/RefCountedObject.h"
 
 //==============================================================================
 /** The audio component a host holds: JUCE's component, plus the part units
@@ -19,9 +18,9 @@
 
     Threads: as the host calls; process() is [audio] and never allocates.
 */
-class ComponentProxy final  : public Steinberg::Vst::IComponent,
-                              public Steinberg::Vst::IAudioProcessor,
-                              public Steinberg::Vst::IUnitInfo
+class ComponentProxy final  : public RefCountedObject<Steinberg::Vst::IComponent,
+                                                      Steinberg::Vst::IAudioProcessor,
+                                                      PartUnitInfoAnswers>
 {
 public:
     /** A new proxy (holding one reference) around JUCE's component, whose
@@ -31,8 +30,6 @@ public:
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override;
-    Steinberg::uint32 PLUGIN_API release() override;
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
@@ -62,34 +59,17 @@ public:
     Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
-    //==============================================================================
-    Steinberg::int32 PLUGIN_API getUnitCount() override;
-    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
-    Steinberg::int32 PLUGIN_API getProgramListCount() override;
-    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
-    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::String128 name) override;
-    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
-    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
-    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                       Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
-    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override;
-    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
-                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
-                                                Steinberg::Vst::UnitID& unitId) override;
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
-                                                      Steinberg::IBStream* data) override;
-
 private:
     ComponentProxy (Steinberg::IPtr<Steinberg::FUnknown> juceObject,
                     Steinberg::IPtr<Steinberg::Vst::IComponent> juceComponent,
                     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> juceProcessor,
                     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnitInfo);
-    ~ComponentProxy() = default;
+    ~ComponentProxy() override = default;
 
-    std::atomic<Steinberg::uint32> refCount { 1 };
+    // The component always answers with the part tables.
+    Steinberg::Vst::IUnitInfo& juceUnitInfo() override    { return *juceUnits; }
+    PartUnitInfo* partUnitsNow() override                 { return &partUnits; }
+
     Steinberg::IPtr<Steinberg::FUnknown> inner;
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;

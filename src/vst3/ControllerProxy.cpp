@@ -47,40 +47,15 @@ Vst::ParameterInfo ControllerProxy::programParameterInfo (int part)
 //==============================================================================
 tresult PLUGIN_API ControllerProxy::queryInterface (const TUID queriedIid, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, IPluginBase::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, Vst::IEditController::iid))
-    {
-        addRef();
-        *obj = static_cast<Vst::IEditController*> (this);
-        return kResultOk;
-    }
+    if (isOneOf (queriedIid, FUnknown::iid, IPluginBase::iid, Vst::IEditController::iid))
+        return answer (static_cast<Vst::IEditController*> (this), obj);
 
-    if (FUnknownPrivate::iidEqual (queriedIid, Vst::IUnitInfo::iid))
-    {
-        addRef();
-        *obj = static_cast<Vst::IUnitInfo*> (this);
-        return kResultOk;
-    }
+    if (isOneOf (queriedIid, Vst::IUnitInfo::iid))
+        return answer (static_cast<Vst::IUnitInfo*> (this), obj);
 
     // The component finds JUCE's controller through the object it is
     // connected to; handing out JUCE's own interfaces keeps that working.
     return inner->queryInterface (queriedIid, obj);
-}
-
-uint32 PLUGIN_API ControllerProxy::addRef()
-{
-    return ++refCount;
-}
-
-uint32 PLUGIN_API ControllerProxy::release()
-{
-    const auto remaining = --refCount;
-
-    if (remaining == 0)
-        delete this;
-
-    return remaining;
 }
 
 //==============================================================================
@@ -175,7 +150,7 @@ tresult PLUGIN_API ControllerProxy::setParamNormalized (Vst::ParamID id, Vst::Pa
 }
 
 //==============================================================================
-PartUnitInfo* ControllerProxy::connectedUnits()
+PartUnitInfo* ControllerProxy::partUnitsNow()
 {
     void* processorUnits = nullptr;
 
@@ -186,72 +161,4 @@ PartUnitInfo* ControllerProxy::connectedUnits()
     // pointer is its FUnknown.
     static_cast<FUnknown*> (processorUnits)->release();
     return &partUnits;
-}
-
-int32 PLUGIN_API ControllerProxy::getUnitCount()
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getUnitCount() : juceUnits->getUnitCount();
-}
-
-tresult PLUGIN_API ControllerProxy::getUnitInfo (int32 unitIndex, Vst::UnitInfo& info)
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getUnitInfo (unitIndex, info) : juceUnits->getUnitInfo (unitIndex, info);
-}
-
-int32 PLUGIN_API ControllerProxy::getProgramListCount()
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getProgramListCount() : juceUnits->getProgramListCount();
-}
-
-tresult PLUGIN_API ControllerProxy::getProgramListInfo (int32 listIndex, Vst::ProgramListInfo& info)
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getProgramListInfo (listIndex, info) : juceUnits->getProgramListInfo (listIndex, info);
-}
-
-tresult PLUGIN_API ControllerProxy::getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name)
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getProgramName (listId, programIndex, name)
-                            : juceUnits->getProgramName (listId, programIndex, name);
-}
-
-tresult PLUGIN_API ControllerProxy::getProgramInfo (Vst::ProgramListID listId, int32 programIndex,
-                                                    Vst::CString attributeId, Vst::String128 attributeValue)
-{
-    return juceUnits->getProgramInfo (listId, programIndex, attributeId, attributeValue);
-}
-
-tresult PLUGIN_API ControllerProxy::hasProgramPitchNames (Vst::ProgramListID listId, int32 programIndex)
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->hasProgramPitchNames (listId, programIndex)
-                            : juceUnits->hasProgramPitchNames (listId, programIndex);
-}
-
-tresult PLUGIN_API ControllerProxy::getProgramPitchName (Vst::ProgramListID listId, int32 programIndex,
-                                                         int16 midiPitch, Vst::String128 name)
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getProgramPitchName (listId, programIndex, midiPitch, name)
-                            : juceUnits->getProgramPitchName (listId, programIndex, midiPitch, name);
-}
-
-Vst::UnitID PLUGIN_API ControllerProxy::getSelectedUnit()                  { return juceUnits->getSelectedUnit(); }
-tresult PLUGIN_API ControllerProxy::selectUnit (Vst::UnitID unitId)        { return juceUnits->selectUnit (unitId); }
-
-tresult PLUGIN_API ControllerProxy::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir,
-                                                  int32 busIndex, int32 channel, Vst::UnitID& unitId)
-{
-    auto* units = connectedUnits();
-    return units != nullptr ? units->getUnitByBus (type, dir, busIndex, channel, unitId)
-                            : juceUnits->getUnitByBus (type, dir, busIndex, channel, unitId);
-}
-
-tresult PLUGIN_API ControllerProxy::setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data)
-{
-    return juceUnits->setUnitProgramData (listOrUnitId, programIndex, data);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "vst3/PartUnitInfo.h"
+#include "vst3/PartUnitInfoAnswers.h"
+#include "vst3/RefCountedObject.h"
 #include "vst3/Vst3Ids.h"
 
 #include <array>
-#include <atomic>
 
 //==============================================================================
 /** The edit controller a host holds: JUCE's controller, plus one
@@ -29,8 +29,8 @@
 
     Threads: [message], as hosts call an edit controller.
 */
-class ControllerProxy final  : public Steinberg::Vst::IEditController,
-                               public Steinberg::Vst::IUnitInfo
+class ControllerProxy final  : public RefCountedObject<Steinberg::Vst::IEditController,
+                                                       PartUnitInfoAnswers>
 {
 public:
     /** A new proxy (holding one reference) around JUCE's controller, whose
@@ -43,8 +43,6 @@ public:
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override;
-    Steinberg::uint32 PLUGIN_API release() override;
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
@@ -66,36 +64,17 @@ public:
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 
-    //==============================================================================
-    Steinberg::int32 PLUGIN_API getUnitCount() override;
-    Steinberg::tresult PLUGIN_API getUnitInfo (Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
-    Steinberg::int32 PLUGIN_API getProgramListCount() override;
-    Steinberg::tresult PLUGIN_API getProgramListInfo (Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
-    Steinberg::tresult PLUGIN_API getProgramName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::String128 name) override;
-    Steinberg::tresult PLUGIN_API getProgramInfo (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                  Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
-    Steinberg::tresult PLUGIN_API hasProgramPitchNames (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
-    Steinberg::tresult PLUGIN_API getProgramPitchName (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                                       Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
-    Steinberg::tresult PLUGIN_API selectUnit (Steinberg::Vst::UnitID unitId) override;
-    Steinberg::tresult PLUGIN_API getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
-                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
-                                                Steinberg::Vst::UnitID& unitId) override;
-    Steinberg::tresult PLUGIN_API setUnitProgramData (Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
-                                                      Steinberg::IBStream* data) override;
-
 private:
     ControllerProxy (Steinberg::IPtr<Steinberg::FUnknown> juceObject,
                      Steinberg::IPtr<Steinberg::Vst::IEditController> juceController,
                      Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnitInfo);
-    ~ControllerProxy() = default;
+    ~ControllerProxy() override = default;
+
+    Steinberg::Vst::IUnitInfo& juceUnitInfo() override    { return *juceUnits; }
 
     /** The part tables once JUCE's controller knows the processor, else nullptr. */
-    PartUnitInfo* connectedUnits();
+    PartUnitInfo* partUnitsNow() override;
 
-    std::atomic<Steinberg::uint32> refCount { 1 };
     Steinberg::IPtr<Steinberg::FUnknown> inner;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnits;

@@ -17,33 +17,11 @@ FactoryProxy::FactoryProxy (IPluginFactory* juceFactory)
 
 tresult PLUGIN_API FactoryProxy::queryInterface (const TUID queriedIid, void** obj)
 {
-    if (FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, IPluginFactory::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, IPluginFactory2::iid)
-         || FUnknownPrivate::iidEqual (queriedIid, IPluginFactory3::iid))
-    {
-        addRef();
-        *obj = static_cast<IPluginFactory3*> (this);
-        return kResultOk;
-    }
+    if (isOneOf (queriedIid, FUnknown::iid, IPluginFactory::iid, IPluginFactory2::iid, IPluginFactory3::iid))
+        return answer (static_cast<IPluginFactory3*> (this), obj);
 
     *obj = nullptr;
     return kNoInterface;
-}
-
-uint32 PLUGIN_API FactoryProxy::addRef()
-{
-    return ++refCount;
-}
-
-uint32 PLUGIN_API FactoryProxy::release()
-{
-    const auto remaining = --refCount;
-
-    if (remaining == 0)
-        delete this;
-
-    return remaining;
 }
 
 //==============================================================================

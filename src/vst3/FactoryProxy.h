@@ -1,8 +1,6 @@
 #pragma once
 
-#include "vst3/Vst3Sdk.h"
-
-#include <atomic>
+#include "vst3/RefCountedObject.h"
 
 //==============================================================================
 /** The plug-in factory a host gets: JUCE's factory, whose class information
@@ -14,7 +12,7 @@
 
     Threads: [message], as hosts call a factory.
 */
-class FactoryProxy final  : public Steinberg::IPluginFactory3
+class FactoryProxy final  : public RefCountedObject<Steinberg::IPluginFactory3>
 {
 public:
     /** Takes over one reference to JUCE's factory; starts with one reference
@@ -23,8 +21,6 @@ public:
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override;
-    Steinberg::uint32 PLUGIN_API release() override;
 
     Steinberg::tresult PLUGIN_API getFactoryInfo (Steinberg::PFactoryInfo* info) override;
     Steinberg::int32 PLUGIN_API countClasses() override;
@@ -35,12 +31,11 @@ public:
     Steinberg::tresult PLUGIN_API setHostContext (Steinberg::FUnknown* context) override;
 
 private:
-    ~FactoryProxy() = default;
+    ~FactoryProxy() override = default;
 
     enum class ClassKind { component, controller, other };
     ClassKind kindOf (Steinberg::FIDString cid);
 
-    std::atomic<Steinberg::uint32> refCount { 1 };
     Steinberg::IPtr<Steinberg::IPluginFactory> factory;
     Steinberg::IPtr<Steinberg::IPluginFactory2> factory2;
     Steinberg::IPtr<Steinberg::IPluginFactory3> factory3;
