@@ -1,5 +1,35 @@
 #include "PartEq.h"
 
+#include <cstring>
+
+namespace
+{
+    bool isSilent (const float* samples, int numSamples) noexcept
+    {
+        // Either sign of zero is silence. Chunks keep the test cheap both
+        // ways: vectorised over a silent pass, and done early in a live one.
+        constexpr int chunk = 32;
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const auto end = juce::jmin (numSamples, start + chunk);
+            uint32_t bits = 0;
+
+            for (int i = start; i < end; ++i)
+            {
+                uint32_t word;
+                std::memcpy (&word, samples + i, sizeof (word));
+                bits |= word << 1;
+            }
+
+            if (bits != 0)
+                return false;
+        }
+
+        return true;
+    }
+}
+
 uint64_t PartEq::keyOf (const PartState& part) noexcept
 {
     return (uint64_t) (part.eqOn ? 1 : 0)
@@ -17,8 +47,8 @@ void PartEq::process (const PartState& part, double sampleRate, float* left, flo
     }
 
     if (! active)
-        for (auto& filter : filters)
-            filter.reset();
+        for (auto& side : states)
+            side.fill ({});
 
     const auto newKey = keyOf (part);
 
@@ -26,24 +56,75 @@ void PartEq::process (const PartState& part, double sampleRate, float* left, flo
     {
         auto gain = [] (int value) { return juce::Decibels::decibelsToGain ((double) (value - 64)); };
 
-        const auto low  = juce::IIRCoefficients::makeLowShelf   (sampleRate, 400.0,  0.707, gain (part.eqBass));
-        const auto mid  = juce::IIRCoefficients::makePeakFilter (sampleRate, 1000.0, 0.8,   gain (part.eqMid));
-        const auto high = juce::IIRCoefficients::makeHighShelf  (sampleRate, 4000.0, 0.707, gain (part.eqTreble));
+        const juce::IIRCoefficients designs[numBands] =
+        {
+            juce::IIRCoefficients::makeLowShelf   (sampleRate, 400.0,  0.707, gain (part.eqBass)),
+            juce::IIRCoefficients::makePeakFilter (sampleRate, 1000.0, 0.8,   gain (part.eqMid)),
+            juce::IIRCoefficients::makeHighShelf  (sampleRate, 4000.0, 0.707, gain (part.eqTreble)),
+        };
 
-        filters[0].setCoefficients (low);
-        filters[1].setCoefficients (low);
-        filters[2].setCoefficients (mid);
-        filters[3].setCoefficients (mid);
-        filters[4].setCoefficients (high);
-        filters[5].setCoefficients (high);
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            const auto* c = designs[b].coefficients;
+            bands[b] = { c[0], c[1], c[2], c[3], c[4] };
+        }
+
         key = newKey;
     }
 
     active = true;
 
-    for (size_t band = 0; band < 3; ++band)
+    // A silent pass into filters at rest would come out silent and leave
+    // them at rest.
+    if (! isResting (states[0]) || ! isSilent (left, numSamples))
+        filterSide (left, states[0], numSamples);
+
+    if (! isResting (states[1]) || ! isSilent (right, numSamples))
+        filterSide (right, states[1], numSamples);
+}
+
+bool PartEq::isResting (const std::array<State, numBands>& side) const noexcept
+{
+    for (const auto& s : side)
+        if (s.v1 != 0.0f || s.v2 != 0.0f)
+            return false;
+
+    return true;
+}
+
+void PartEq::filterSide (float* samples, std::array<State, numBands>& side, int numSamples) const noexcept
+{
+    const auto b0 = bands[0], b1 = bands[1], b2 = bands[2];
+    auto s0 = side[0], s1 = side[1], s2 = side[2];
+
+    // Each band sees exactly the samples it would see band by band.
+    for (int i = 0; i < numSamples; ++i)
     {
-        filters[2 * band].processSamples (left, numSamples);
-        filters[2 * band + 1].processSamples (right, numSamples);
+        const auto in0 = samples[i];
+        const auto out0 = b0.c0 * in0 + s0.v1;
+        s0.v1 = b0.c1 * in0 - b0.c3 * out0 + s0.v2;
+        s0.v2 = b0.c2 * in0 - b0.c4 * out0;
+
+        const auto out1 = b1.c0 * out0 + s1.v1;
+        s1.v1 = b1.c1 * out0 - b1.c3 * out1 + s1.v2;
+        s1.v2 = b1.c2 * out0 - b1.c4 * out1;
+
+        const auto out2 = b2.c0 * out1 + s2.v1;
+        s2.v1 = b2.c1 * out1 - b2.c3 * out2 + s2.v2;
+        s2.v2 = b2.c2 * out1 - b2.c4 * out2;
+
+        samples[i] = out2;
     }
+
+    // Flushed as juce::IIRFilter flushes its state at the end of each call
+    // (on the platforms where it does), which keeps denormals out of a tail.
+    for (auto* s : { &s0, &s1, &s2 })
+    {
+        JUCE_SNAP_TO_ZERO (s->v1);
+        JUCE_SNAP_TO_ZERO (s->v2);
+    }
+
+    side[0] = s0;
+    side[1] = s1;
+    side[2] = s2;
 }

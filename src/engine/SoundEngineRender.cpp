@@ -1,5 +1,36 @@
 #include "SoundEngine.h"
 
+#include <cstring>
+
+namespace
+{
+    // Either sign of zero is silence: added to the mix, it changes nothing.
+    // Chunks keep the test cheap both ways: vectorised over a silent pass,
+    // and done early in a live one.
+    bool isSilent (const float* samples, int numSamples) noexcept
+    {
+        constexpr int chunk = 32;
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const auto end = juce::jmin (numSamples, start + chunk);
+            uint32_t bits = 0;
+
+            for (int i = start; i < end; ++i)
+            {
+                uint32_t word;
+                std::memcpy (&word, samples + i, sizeof (word));
+                bits |= word << 1;
+            }
+
+            if (bits != 0)
+                return false;
+        }
+
+        return true;
+    }
+}
+
 //==============================================================================
 void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
@@ -86,30 +117,38 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 o = 0;
 
             used[o] = true;
-            juce::FloatVectorOperations::add (outLeft[o], left, h);
-            juce::FloatVectorOperations::add (outRight[o], right, h);
-
             auto& bus = busBuffers[o];
+
+            // A silent part adds nothing to its output or its sends; the
+            // outputs and buses start from +0, so no sum there is ever -0
+            // and skipping a zero leaves every bit as adding it would.
+            const auto live = ! isSilent (left, h) || ! isSilent (right, h);
+
+            if (live)
+            {
+                juce::FloatVectorOperations::add (outLeft[o], left, h);
+                juce::FloatVectorOperations::add (outRight[o], right, h);
+            }
 
             if (part.drum)
             {
                 // A drum part's sends come from FluidSynth, which carries each
                 // note's own send level; the mono send feeds both sides.
-                if (part.reverb > 0)
+                if (part.reverb > 0 && ! isSilent (sends[2 * p], h))
                 {
                     const auto g = (float) part.reverb * 0.70710677f / 127.0f;
                     juce::FloatVectorOperations::addWithMultiply (bus[0], sends[2 * p], g, h);
                     juce::FloatVectorOperations::addWithMultiply (bus[1], sends[2 * p], g, h);
                 }
 
-                if (part.chorus > 0)
+                if (part.chorus > 0 && ! isSilent (sends[2 * p + 1], h))
                 {
                     const auto g = (float) part.chorus * 0.70710677f / 127.0f;
                     juce::FloatVectorOperations::addWithMultiply (bus[2], sends[2 * p + 1], g, h);
                     juce::FloatVectorOperations::addWithMultiply (bus[3], sends[2 * p + 1], g, h);
                 }
             }
-            else
+            else if (live)
             {
                 // A melodic part sends its equalised stereo signal.
                 if (part.reverb > 0)
