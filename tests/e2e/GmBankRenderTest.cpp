@@ -1,5 +1,6 @@
 #include "support/RenderHostRunner.h"
 #include "support/WavReader.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -61,8 +62,8 @@ TEST (GmBankRender, ASongPlaysOnOutput1WithDebiansBank)
     if (! debianBank.existsAsFile())
         GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
 
-    const auto folder = juce::File::createTempFile ("orvanta-gm");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = createTemporaryFolder ("orvanta-gm");
+    ASSERT_TRUE (folder.isDirectory());
     const auto product = folder.getChildFile ("product");
     product.createDirectory();
     ASSERT_TRUE (debianBank.createSymbolicLink (product.getChildFile (ORVANTA_DEFAULT_BANK_FILE), true));

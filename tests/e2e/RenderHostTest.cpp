@@ -1,6 +1,7 @@
 #include "support/TestProductFolder.h"
 #include "support/RenderHostRunner.h"
 #include "support/WavReader.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,9 +31,8 @@ class RenderHostTest : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("orvanta-renderhost", {}, false);
-        ASSERT_TRUE (folder.createDirectory());
+        folder = createTemporaryFolder ("orvanta-renderhost");
+        ASSERT_TRUE (folder.isDirectory());
 
         outFolder = folder.getChildFile ("out");
 

@@ -1,4 +1,5 @@
 #include "support/SoundFontWriter.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -74,9 +75,8 @@ protected:
     {
         ASSERT_TRUE (bound) << "libfluidsynth.so.3 could not be bound";
 
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("SoundFontWriterTest", "", false);
-        ASSERT_TRUE (folder.createDirectory());
+        folder = createTemporaryFolder ("SoundFontWriterTest");
+        ASSERT_TRUE (folder.isDirectory());
 
         settings = newSettings();
         settingsSetNum (settings, "synth.sample-rate", renderRate);

@@ -1,5 +1,6 @@
 #include "editor/AppSettings.h"
 #include "plugin/ORV1Processor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@ namespace
     public:
         TemporaryHome()
         {
-            home.createDirectory();
             previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         }
@@ -32,7 +32,7 @@ namespace
         }
 
     private:
-        juce::File home { juce::File::createTempFile ("orvanta-home") };
+        juce::File home { createTemporaryFolder ("orvanta-home") };
         juce::String previous;
     };
 }

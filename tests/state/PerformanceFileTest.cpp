@@ -1,5 +1,6 @@
 #include "state/PerformanceFile.h"
 #include "state/SavedStateTree.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,9 @@ namespace
     class PerformanceFileTest : public ::testing::Test
     {
     protected:
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("orvanta-performance", {});
+        juce::File folder = createTemporaryFolder ("orvanta-performance");
 
-        void SetUp() override       { ASSERT_TRUE (folder.createDirectory()); }
+        void SetUp() override       { ASSERT_TRUE (folder.isDirectory()); }
         void TearDown() override    { folder.deleteRecursively(); }
 
         juce::File fileNamed (const juce::String& name) const     { return folder.getChildFile (name); }

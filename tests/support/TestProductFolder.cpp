@@ -1,11 +1,11 @@
 #include "TestProductFolder.h"
+#include "TemporaryFolder.h"
 
 #include <cstdlib>
 
 TestProductFolder::TestProductFolder (bool withDefaultBank)
 {
-    root = juce::File::createTempFile ("orvanta-product");
-    root.createDirectory();
+    root = createTemporaryFolder ("orvanta-product");
 
     if (auto* value = std::getenv ("ORVANTA_DATA_DIR"))
     {
