@@ -146,7 +146,19 @@ void SoundEngine::start (double newSampleRate)
     for (int part = 0; part < numParts; ++part)
         sendPartState (part);
 
+    primeSynthesiser();
     reportStatus();
+}
+
+void SoundEngine::primeSynthesiser()
+{
+    // The synthesiser's mixing buffers are first written by the first pass it
+    // renders; let that happen here rather than on the audio thread. No voice
+    // sounds yet and whole internal blocks are rendered, so the notes that
+    // follow start on the same raster as without this pass.
+    float* dry[renderChannels];
+    const float* sends[renderChannels];
+    synthesise (passFrames, dry, sends);
 }
 
 void SoundEngine::removeDefaultModulators()

@@ -225,6 +225,7 @@ private:
     };
 
     void removeDefaultModulators();
+    void primeSynthesiser();
     void allocateRenderBuffers();
     void renderUntil (BlockRender& block, int target) noexcept;
     void synthesise (int frames, float** dry, const float** sends) noexcept;
