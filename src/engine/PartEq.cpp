@@ -76,10 +76,14 @@ void PartEq::process (const PartState& part, double sampleRate, float* left, flo
 
     // A silent pass into filters at rest would come out silent and leave
     // them at rest.
-    if (! isResting (states[0]) || ! isSilent (left, numSamples))
-        filterSide (left, states[0], numSamples);
+    const bool leftLive  = ! isResting (states[0]) || ! isSilent (left, numSamples);
+    const bool rightLive = ! isResting (states[1]) || ! isSilent (right, numSamples);
 
-    if (! isResting (states[1]) || ! isSilent (right, numSamples))
+    if (leftLive && rightLive)
+        filterBothSides (left, right, numSamples);
+    else if (leftLive)
+        filterSide (left, states[0], numSamples);
+    else if (rightLive)
         filterSide (right, states[1], numSamples);
 }
 
@@ -90,6 +94,38 @@ bool PartEq::isResting (const std::array<State, numBands>& side) const noexcept
             return false;
 
     return true;
+}
+
+void PartEq::filterBothSides (float* left, float* right, int numSamples) noexcept
+{
+    // The two sides are independent chains of the same arithmetic; run in one
+    // loop, each waits less on its own previous sample.
+    const auto b0 = bands[0], b1 = bands[1], b2 = bands[2];
+    auto l0 = states[0][0], l1 = states[0][1], l2 = states[0][2];
+    auto r0 = states[1][0], r1 = states[1][1], r2 = states[1][2];
+
+    auto step = [] (const Band& c, State& s, float in) noexcept
+    {
+        const auto out = c.c0 * in + s.v1;
+        s.v1 = c.c1 * in - c.c3 * out + s.v2;
+        s.v2 = c.c2 * in - c.c4 * out;
+        return out;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i]  = step (b2, l2, step (b1, l1, step (b0, l0, left[i])));
+        right[i] = step (b2, r2, step (b1, r1, step (b0, r0, right[i])));
+    }
+
+    for (auto* s : { &l0, &l1, &l2, &r0, &r1, &r2 })
+    {
+        JUCE_SNAP_TO_ZERO (s->v1);
+        JUCE_SNAP_TO_ZERO (s->v2);
+    }
+
+    states[0] = { l0, l1, l2 };
+    states[1] = { r0, r1, r2 };
 }
 
 void PartEq::filterSide (float* samples, std::array<State, numBands>& side, int numSamples) const noexcept

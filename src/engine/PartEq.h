@@ -57,5 +57,6 @@ private:
     bool active = false;
 
     void filterSide (float* samples, std::array<State, numBands>& side, int numSamples) const noexcept;
+    void filterBothSides (float* left, float* right, int numSamples) noexcept;
     bool isResting (const std::array<State, numBands>& side) const noexcept;
 };
