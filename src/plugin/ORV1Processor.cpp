@@ -2,8 +2,7 @@
 
 #include "editor/AppSettings.h"
 #include "plugin/ParameterMessages.h"
-#include "state/SavedStateTree.h"
-#include "state/StateXml.h"
+#include "state/StateBlock.h"
 
 namespace
 {
@@ -416,39 +415,12 @@ void ORV1Processor::timerCallback()
 
 void ORV1Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = synthStateToTree (getSynthState()).createXml())
-        copyXmlToBinary (*xml, destData);
+    writeStateBlock (getSynthState(), destData);
 }
 
 void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's binary wrapper: "VC2!", the text's length, the text.
-    constexpr juce::uint32 magic = 0x21324356;
-
-    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (length <= 0)
-        return;
-
-    // Host data is outside input: the text is read only as far as it goes,
-    // checked as UTF-8 before anything decodes it, and parsed by the reader
-    // that refuses what the framework's parser would mishandle.
-    const auto textBytes = (size_t) juce::jmin (sizeInBytes - 8, length);
-    juce::MemoryBlock text (textBytes + 4, true);
-    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textBytes);
-
-    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) textBytes))
-        return;
-
-    const auto xml = parseStateXml (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) textBytes));
-
-    if (xml == nullptr)
-        return;
-
-    const auto restored = synthStateFromTree (juce::ValueTree::fromXml (*xml));
+    const auto restored = readStateBlock (data, sizeInBytes);
 
     if (! restored.has_value())
         return;
