@@ -1,34 +1,5 @@
 #include "PartEq.h"
-
-#include <cstring>
-
-namespace
-{
-    bool isSilent (const float* samples, int numSamples) noexcept
-    {
-        // Either sign of zero is silence. Chunks keep the test cheap both
-        // ways: vectorised over a silent pass, and done early in a live one.
-        constexpr int chunk = 32;
-
-        for (int start = 0; start < numSamples; start += chunk)
-        {
-            const auto end = juce::jmin (numSamples, start + chunk);
-            uint32_t bits = 0;
-
-            for (int i = start; i < end; ++i)
-            {
-                uint32_t word;
-                std::memcpy (&word, samples + i, sizeof (word));
-                bits |= word << 1;
-            }
-
-            if (bits != 0)
-                return false;
-        }
-
-        return true;
-    }
-}
+#include "Silence.h"
 
 uint64_t PartEq::keyOf (const PartState& part) noexcept
 {

@@ -1,35 +1,5 @@
 #include "SoundEngine.h"
-
-#include <cstring>
-
-namespace
-{
-    // Either sign of zero is silence: added to the mix, it changes nothing.
-    // Chunks keep the test cheap both ways: vectorised over a silent pass,
-    // and done early in a live one.
-    bool isSilent (const float* samples, int numSamples) noexcept
-    {
-        constexpr int chunk = 32;
-
-        for (int start = 0; start < numSamples; start += chunk)
-        {
-            const auto end = juce::jmin (numSamples, start + chunk);
-            uint32_t bits = 0;
-
-            for (int i = start; i < end; ++i)
-            {
-                uint32_t word;
-                std::memcpy (&word, samples + i, sizeof (word));
-                bits |= word << 1;
-            }
-
-            if (bits != 0)
-                return false;
-        }
-
-        return true;
-    }
-}
+#include "Silence.h"
 
 //==============================================================================
 void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
