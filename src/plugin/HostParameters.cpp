@@ -158,22 +158,26 @@ void HostParameters::updateFromEngine (const SoundEngine& engine)
         if (m == entry.lastValue.load())
             continue;
 
-        // Recorded before the host is told, so that the block after the host
-        // has taken the value finds nothing to apply.
+        // The host is told before the value is recorded. Recorded first, a
+        // block running in between would find the host's old value differing
+        // from it and take that for a host change, undoing the engine's.
+        // This way such a block finds the new value in both places, or the
+        // new host value alone, which it applies to an engine that already
+        // holds it.
+        if (readHostValue (entry) != m)
+        {
+            const auto hostValue = entry.kind == reverbType ? reverbTypeIndexOf (m)
+                                 : entry.kind == chorusType ? chorusTypeIndexOf (m)
+                                                            : m;
+
+            auto& parameter = *entry.parameter;
+            const auto& range = parameter.getNormalisableRange();
+
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) hostValue)));
+            parameter.endChangeGesture();
+        }
+
         entry.lastValue.store (m);
-
-        if (readHostValue (entry) == m)
-            continue;
-
-        const auto hostValue = entry.kind == reverbType ? reverbTypeIndexOf (m)
-                             : entry.kind == chorusType ? chorusTypeIndexOf (m)
-                                                        : m;
-
-        auto& parameter = *entry.parameter;
-        const auto& range = parameter.getNormalisableRange();
-
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) hostValue)));
-        parameter.endChangeGesture();
     }
 }
