@@ -387,21 +387,27 @@ SynthState ORV1Processor::getSynthState() const
 
     for (int i = 0; i < SynthState::numParts; ++i)
     {
-        state.parts[(size_t) i] = engine.getPartState (i);
         state.mute[(size_t) i] = engine.muted[(size_t) i].load();
         state.solo[(size_t) i] = engine.soloed[(size_t) i].load();
         state.output[(size_t) i] = engine.partOutput[(size_t) i].load();
     }
 
-    if (partsPending.load())
+    // The pending flag is looked at before the engine's parts are read: read
+    // first, they could be caught halfway through the transfer whose end
+    // then clears the flag. Once it is clear, the engine holds everything
+    // that was transferred.
     {
         const juce::ScopedLock pending (pendingLock);
 
-        // Checked again under the lock: the audio thread clears the flag
-        // while holding it, once the engine holds the parts itself.
         if (partsPending.load())
+        {
             state.parts = pendingParts;
+            return state;
+        }
     }
+
+    for (int i = 0; i < SynthState::numParts; ++i)
+        state.parts[(size_t) i] = engine.getPartState (i);
 
     return state;
 }
