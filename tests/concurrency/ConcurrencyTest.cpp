@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <random>
+#include <iostream>
 #include <thread>
 
 // One thread plays blocks as a host's audio thread does while another does
@@ -87,15 +88,31 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
         return true;
     };
 
-    for (int tick = 0; tick < 100 && ! engineHoldsLastTransfer(); ++tick)
+    // A transfer that found the queue full waits for room; under a
+    // sanitizer's slowdown the audio thread may take its time to make it.
+    int ticks = 0;
+
+    for (; ticks < 3600 && ! engineHoldsLastTransfer(); ++ticks)
     {
         h.processor.queueWaitingTransfer();
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
 
+    std::cout << "settled after " << ticks << " ticks of 50 ms" << std::endl;
+
     stop = true;
     audio.join();
 
-    EXPECT_TRUE (engineHoldsLastTransfer());
+    for (int p = 0; p < SynthState::numParts; ++p)
+    {
+        const auto held = h.engine().getPartState (p);
+        const auto& sent = parts[(size_t) p];
+        EXPECT_TRUE (held == sent) << "part " << p + 1 << ": level " << held.level << " / " << sent.level
+                                   << ", program " << held.program << " / " << sent.program
+                                   << ", drum " << held.drum << " / " << sent.drum
+                                   << ", bank " << held.bankMsb << " / " << sent.bankMsb
+                                   << ", drum notes " << (held.drumNotes == sent.drumNotes);
+    }
+
     EXPECT_EQ (h.processor.getSynthState().parts, parts);
 }
