@@ -92,7 +92,7 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
     // sanitizer's slowdown the audio thread may take its time to make it.
     int ticks = 0;
 
-    for (; ticks < 3600 && ! engineHoldsLastTransfer(); ++ticks)
+    for (; ticks < 12000 && ! engineHoldsLastTransfer(); ++ticks)
     {
         h.processor.queueWaitingTransfer();
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
