@@ -34,7 +34,6 @@ public:
     static constexpr int numOutputs = 4;
     static constexpr int numKeys    = 128;
     static constexpr int maxVoices  = 256;
-    static constexpr int gm2DrumPart = 9;       // part 10 of the GM2 default set
     static constexpr int passFrames = 512;      // frames per render pass and per buffer block
     static constexpr int renderChannels = 32;   // 16 stereo parts; likewise 16 reverb + 16 chorus sends
 

@@ -698,17 +698,7 @@ void SoundEngine::resetGm2() noexcept
     // In place, part by part: a whole default set would be a large temporary
     // on the audio thread's stack.
     for (int m = 0; m < numParts; ++m)
-    {
-        auto& part = parts[(size_t) m];
-        part = PartState{};
-
-        if (m == gm2DrumPart)
-        {
-            part.drum = true;
-            part.bankMsb = 120;
-            part.resetDrumNotes();
-        }
-    }
+        setGm2DefaultPart (parts[(size_t) m], m);
 
     if (synth != nullptr)
         applyChannelModes();

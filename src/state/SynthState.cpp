@@ -5,14 +5,24 @@ namespace
     constexpr int gm2DrumPartIndex = 9;     // part 10
 }
 
+void setGm2DefaultPart (PartState& part, int index) noexcept
+{
+    part = PartState{};
+
+    if (index == gm2DrumPartIndex)
+    {
+        part.drum = true;
+        part.bankMsb = 120;
+        part.resetDrumNotes();
+    }
+}
+
 std::array<PartState, SynthState::numParts> makeGm2DefaultParts() noexcept
 {
     std::array<PartState, SynthState::numParts> parts {};
 
-    auto& drumPart = parts[gm2DrumPartIndex];
-    drumPart.drum = true;
-    drumPart.bankMsb = 120;
-    drumPart.resetDrumNotes();
+    for (int i = 0; i < SynthState::numParts; ++i)
+        setGm2DefaultPart (parts[(size_t) i], i);
 
     return parts;
 }

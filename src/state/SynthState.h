@@ -31,6 +31,10 @@ struct SynthState
     MSB 120 with the Standard Set's key defaults. */
 std::array<PartState, SynthState::numParts> makeGm2DefaultParts() noexcept;
 
+/** Sets one part (index 0..15) to its place in the GM2 default set, in place:
+    no whole set is built, which suits the audio thread's GM2 reset. */
+void setGm2DefaultPart (PartState& part, int index) noexcept;
+
 /** An attribute's value as an integer: text read as atoi reads it, numbers
     far outside every field's range saturating instead of wrapping. */
 int intFromVar (const juce::var& value) noexcept;

@@ -1,4 +1,4 @@
-#include "state/SavedStateTree.h"
+#include "state/StateBlock.h"
 #include "support/RenderHostRunner.h"
 #include "support/TestProductFolder.h"
 #include "support/WavReader.h"
@@ -28,14 +28,7 @@ TEST (StateRoundTrip, AStateSavedByTheHostPlaysTheSameInAFreshInstance)
     state.system.masterVolume = 100;
 
     juce::MemoryBlock block;
-    {
-        const auto text = synthStateToTree (state).toXmlString (juce::XmlElement::TextFormat().singleLine());
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-    }
+    writeStateBlock (state, block);
     const auto stateFile = folder.getChildFile ("set.state");
     ASSERT_TRUE (stateFile.replaceWithData (block.getData(), block.getSize()));
 
