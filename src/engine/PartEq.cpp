@@ -1,6 +1,8 @@
 #include "PartEq.h"
 #include "Silence.h"
 
+#include <xmmintrin.h>
+
 uint64_t PartEq::keyOf (const PartState& part) noexcept
 {
     return (uint64_t) (part.eqOn ? 1 : 0)
@@ -9,12 +11,13 @@ uint64_t PartEq::keyOf (const PartState& part) noexcept
          | ((uint64_t) (part.eqTreble & 0x7f) << 15);
 }
 
-void PartEq::process (const PartState& part, double sampleRate, float* left, float* right, int numSamples) noexcept
+int PartEq::prepare (const PartState& part, double sampleRate, float* left, float* right,
+                     int numSamples, Lane* lanes) noexcept
 {
     if (! part.eqOn || (part.eqBass == 64 && part.eqMid == 64 && part.eqTreble == 64))
     {
         active = false;
-        return;
+        return 0;
     }
 
     if (! active)
@@ -45,20 +48,23 @@ void PartEq::process (const PartState& part, double sampleRate, float* left, flo
 
     active = true;
 
-    // A silent pass into filters at rest would come out silent and leave
-    // them at rest.
-    const bool leftLive  = ! isResting (states[0]) || ! isSilent (left, numSamples);
-    const bool rightLive = ! isResting (states[1]) || ! isSilent (right, numSamples);
+    int added = 0;
+    float* const sides[2] = { left, right };
 
-    if (leftLive && rightLive)
-        filterBothSides (left, right, numSamples);
-    else if (leftLive)
-        filterSide (left, states[0], numSamples);
-    else if (rightLive)
-        filterSide (right, states[1], numSamples);
+    for (size_t s = 0; s < 2; ++s)
+        if (! isResting (states[s]) || ! isSilent (sides[s], numSamples))
+            lanes[added++] = { sides[s], bands.data(), states[s].data() };
+
+    return added;
 }
 
-bool PartEq::isResting (const std::array<State, numBands>& side) const noexcept
+void PartEq::process (const PartState& part, double sampleRate, float* left, float* right, int numSamples) noexcept
+{
+    Lane lanes[2];
+    filterLanes (lanes, prepare (part, sampleRate, left, right, numSamples, lanes), numSamples);
+}
+
+bool PartEq::isResting (const std::array<State, numBands>& side) noexcept
 {
     for (const auto& s : side)
         if (s.v1 != 0.0f || s.v2 != 0.0f)
@@ -67,71 +73,146 @@ bool PartEq::isResting (const std::array<State, numBands>& side) const noexcept
     return true;
 }
 
-void PartEq::filterBothSides (float* left, float* right, int numSamples) noexcept
+void PartEq::filterLanes (const Lane* lanes, int numLanes, int numSamples) noexcept
 {
-    // The two sides are independent chains of the same arithmetic; run in one
-    // loop, each waits less on its own previous sample.
-    const auto b0 = bands[0], b1 = bands[1], b2 = bands[2];
-    auto l0 = states[0][0], l1 = states[0][1], l2 = states[0][2];
-    auto r0 = states[1][0], r1 = states[1][1], r2 = states[1][2];
+    // Two registers at a time give the processor two independent chains to
+    // overlap; a last group of four or fewer lanes runs in one.
+    int first = 0;
 
-    auto step = [] (const Band& c, State& s, float in) noexcept
+    for (; numLanes - first > 4; first += 8)
+        filterGroup<2> (lanes + first, juce::jmin (8, numLanes - first), numSamples);
+
+    if (first < numLanes)
+        filterGroup<1> (lanes + first, numLanes - first, numSamples);
+}
+
+template <int numRegisters>
+void PartEq::filterGroup (const Lane* lanes, int numLanes, int numSamples) noexcept
+{
+    constexpr int width = 4 * numRegisters;
+    constexpr auto lanesWide = (size_t) width;
+    constexpr auto registers = (size_t) numRegisters;
+    jassert (numLanes >= 1 && numLanes <= width);
+
+    // A missing lane reads the first lane's samples through zero coefficients
+    // and writes nothing back.
+    float* samples[lanesWide];
+    float c[numBands][5][lanesWide] {};
+    float v[numBands][2][lanesWide] {};
+
+    for (int l = 0; l < width; ++l)
     {
-        const auto out = c.c0 * in + s.v1;
-        s.v1 = c.c1 * in - c.c3 * out + s.v2;
-        s.v2 = c.c2 * in - c.c4 * out;
+        samples[l] = lanes[l < numLanes ? l : 0].samples;
+
+        if (l >= numLanes)
+            continue;
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = lanes[l].bands[b];
+            c[b][0][l] = band.c0;
+            c[b][1][l] = band.c1;
+            c[b][2][l] = band.c2;
+            c[b][3][l] = band.c3;
+            c[b][4][l] = band.c4;
+            v[b][0][l] = lanes[l].states[b].v1;
+            v[b][1][l] = lanes[l].states[b].v2;
+        }
+    }
+
+    struct Coefficients { __m128 c0, c1, c2, c3, c4; };
+    Coefficients k[registers][numBands];
+    __m128 v1[registers][numBands], v2[registers][numBands];
+
+    for (int r = 0; r < numRegisters; ++r)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto at = 4 * r;
+            k[r][b] = { _mm_loadu_ps (c[b][0] + at), _mm_loadu_ps (c[b][1] + at), _mm_loadu_ps (c[b][2] + at),
+                        _mm_loadu_ps (c[b][3] + at), _mm_loadu_ps (c[b][4] + at) };
+            v1[r][b] = _mm_loadu_ps (v[b][0] + at);
+            v2[r][b] = _mm_loadu_ps (v[b][1] + at);
+        }
+    }
+
+    // juce::IIRFilter's arithmetic, operation for operation, on four lanes.
+    auto step = [] (const Coefficients& band, __m128& s1, __m128& s2, __m128 in) noexcept
+    {
+        const auto out = _mm_add_ps (_mm_mul_ps (band.c0, in), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (band.c1, in), _mm_mul_ps (band.c3, out)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (band.c2, in), _mm_mul_ps (band.c4, out));
         return out;
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    auto chain = [&] (int r, __m128 in) noexcept
     {
-        left[i]  = step (b2, l2, step (b1, l1, step (b0, l0, left[i])));
-        right[i] = step (b2, r2, step (b1, r1, step (b0, r0, right[i])));
+        const auto low = step (k[r][0], v1[r][0], v2[r][0], in);
+        const auto mid = step (k[r][1], v1[r][1], v2[r][1], low);
+        return step (k[r][2], v1[r][2], v2[r][2], mid);
+    };
+
+    int i = 0;
+
+    // Four samples of four lanes at a time, turned so that each register
+    // holds one sample of every lane.
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 x[registers][4];
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            for (int j = 0; j < 4; ++j)
+                x[r][j] = _mm_loadu_ps (samples[4 * r + j] + i);
+
+            _MM_TRANSPOSE4_PS (x[r][0], x[r][1], x[r][2], x[r][3]);
+        }
+
+        for (int j = 0; j < 4; ++j)
+            for (int r = 0; r < numRegisters; ++r)
+                x[r][j] = chain (r, x[r][j]);
+
+        for (int r = 0; r < numRegisters; ++r)
+            _MM_TRANSPOSE4_PS (x[r][0], x[r][1], x[r][2], x[r][3]);
+
+        for (int l = 0; l < numLanes; ++l)
+            _mm_storeu_ps (samples[l] + i, x[l / 4][l % 4]);
     }
 
-    for (auto* s : { &l0, &l1, &l2, &r0, &r1, &r2 })
+    for (; i < numSamples; ++i)
     {
-        JUCE_SNAP_TO_ZERO (s->v1);
-        JUCE_SNAP_TO_ZERO (s->v2);
-    }
+        alignas (16) float out[lanesWide];
 
-    states[0] = { l0, l1, l2 };
-    states[1] = { r0, r1, r2 };
-}
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto* in = samples + 4 * r;
+            _mm_store_ps (out + 4 * r, chain (r, _mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i])));
+        }
 
-void PartEq::filterSide (float* samples, std::array<State, numBands>& side, int numSamples) const noexcept
-{
-    const auto b0 = bands[0], b1 = bands[1], b2 = bands[2];
-    auto s0 = side[0], s1 = side[1], s2 = side[2];
-
-    // Each band sees exactly the samples it would see band by band.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto in0 = samples[i];
-        const auto out0 = b0.c0 * in0 + s0.v1;
-        s0.v1 = b0.c1 * in0 - b0.c3 * out0 + s0.v2;
-        s0.v2 = b0.c2 * in0 - b0.c4 * out0;
-
-        const auto out1 = b1.c0 * out0 + s1.v1;
-        s1.v1 = b1.c1 * out0 - b1.c3 * out1 + s1.v2;
-        s1.v2 = b1.c2 * out0 - b1.c4 * out1;
-
-        const auto out2 = b2.c0 * out1 + s2.v1;
-        s2.v1 = b2.c1 * out1 - b2.c3 * out2 + s2.v2;
-        s2.v2 = b2.c2 * out1 - b2.c4 * out2;
-
-        samples[i] = out2;
+        for (int l = 0; l < numLanes; ++l)
+            samples[l][i] = out[l];
     }
 
     // Flushed as juce::IIRFilter flushes its state at the end of each call
     // (on the platforms where it does), which keeps denormals out of a tail.
-    for (auto* s : { &s0, &s1, &s2 })
+    for (int r = 0; r < numRegisters; ++r)
     {
-        JUCE_SNAP_TO_ZERO (s->v1);
-        JUCE_SNAP_TO_ZERO (s->v2);
+        for (int b = 0; b < numBands; ++b)
+        {
+            _mm_storeu_ps (v[b][0] + 4 * r, v1[r][b]);
+            _mm_storeu_ps (v[b][1] + 4 * r, v2[r][b]);
+        }
     }
 
-    side[0] = s0;
-    side[1] = s1;
-    side[2] = s2;
+    for (int l = 0; l < numLanes; ++l)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            auto& s = lanes[l].states[b];
+            s.v1 = v[b][0][l];
+            s.v2 = v[b][1][l];
+            JUCE_SNAP_TO_ZERO (s.v1);
+            JUCE_SNAP_TO_ZERO (s.v2);
+        }
+    }
 }

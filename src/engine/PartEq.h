@@ -16,28 +16,15 @@
 
     The bands keep plain coefficients and state rather than juce::IIRFilter
     objects: the audio thread is their only user, so the filter's lock is
-    pure cost, and one loop runs all three bands of a side sample by sample.
-    The arithmetic per sample, and the flushing of tiny state values at the
-    end of each pass, are juce::IIRFilter's, so the output is the same to the
-    bit.
+    pure cost. Each side of each part is a lane, and the lanes of all parts
+    run together, four to an SSE register and two registers at a time, all three bands in one loop. The
+    arithmetic per lane and sample, and the flushing of tiny state values at
+    the end of each pass, are juce::IIRFilter's, so the output is the same to
+    the bit.
 */
 class PartEq
 {
 public:
-    /** [audio] Filters one pass of a part in place. Never allocates. */
-    void process (const PartState& part, double sampleRate, float* left, float* right, int numSamples) noexcept;
-
-    /** [lock] Forgets the filters; they are reset and rebuilt when next used. */
-    void deactivate() noexcept      { active = false; }
-
-    bool isActive() const noexcept  { return active; }
-
-    /** The settings as part word 2 packs them: on, bass, mid, treble. */
-    static uint64_t keyOf (const PartState& part) noexcept;
-
-private:
-    static constexpr int numBands = 3;
-
     /** One biquad in transposed direct form II: c0..c4 as
         juce::IIRCoefficients holds them (b0, b1, b2, a1, a2 over a0). */
     struct Band
@@ -50,13 +37,47 @@ private:
         float v1 = 0, v2 = 0;
     };
 
+    static constexpr int numBands = 3;
+
+    /** One side of one part, filtered in place through the part's bands. */
+    struct Lane
+    {
+        float* samples = nullptr;
+        const Band* bands = nullptr;    // numBands of them
+        State* states = nullptr;        // numBands of them
+    };
+
+    /** [audio] Brings the part's filters up to its settings and adds a lane
+        for each side this pass must filter: none when the equaliser is off or
+        flat, and none for a silent side whose filters are at rest (it would
+        come out silent and leave them at rest). Returns the lanes added, at
+        most two. */
+    int prepare (const PartState& part, double sampleRate, float* left, float* right,
+                 int numSamples, Lane* lanes) noexcept;
+
+    /** [audio] Filters the lanes over one pass. Never allocates. */
+    static void filterLanes (const Lane* lanes, int numLanes, int numSamples) noexcept;
+
+    /** [audio] Filters one pass of a part in place: prepare, then filter. */
+    void process (const PartState& part, double sampleRate, float* left, float* right, int numSamples) noexcept;
+
+    /** [lock] Forgets the filters; they are reset and rebuilt when next used. */
+    void deactivate() noexcept      { active = false; }
+
+    bool isActive() const noexcept  { return active; }
+
+    /** The settings as part word 2 packs them: on, bass, mid, treble. */
+    static uint64_t keyOf (const PartState& part) noexcept;
+
+private:
     // Low shelf, peak, high shelf; the state per side.
     std::array<Band, numBands> bands;
     std::array<std::array<State, numBands>, 2> states;
     uint64_t key = 0;
     bool active = false;
 
-    void filterSide (float* samples, std::array<State, numBands>& side, int numSamples) const noexcept;
-    void filterBothSides (float* left, float* right, int numSamples) noexcept;
-    bool isResting (const std::array<State, numBands>& side) const noexcept;
+    static bool isResting (const std::array<State, numBands>& side) noexcept;
+
+    template <int numRegisters>
+    static void filterGroup (const Lane* lanes, int numLanes, int numSamples) noexcept;
 };

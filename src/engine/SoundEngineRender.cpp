@@ -71,6 +71,15 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 juce::FloatVectorOperations::clear (bus, h);
         }
 
+        // The equalisers of all parts run together, lane by lane.
+        PartEq::Lane lanes[renderChannels];
+        int numLanes = 0;
+
+        for (int p = 0; p < numParts; ++p)
+            numLanes += partEq[(size_t) p].prepare (parts[(size_t) p], sampleRate, dry[2 * p], dry[2 * p + 1], h, lanes + numLanes);
+
+        PartEq::filterLanes (lanes, numLanes, h);
+
         bool used[numOutputs] = {};
 
         for (int p = 0; p < numParts; ++p)
@@ -78,8 +87,6 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             const auto& part = parts[(size_t) p];
             auto* left  = dry[2 * p];
             auto* right = dry[2 * p + 1];
-
-            partEq[(size_t) p].process (part, sampleRate, left, right, h);
 
             auto o = partOutput[(size_t) p].load();
 
