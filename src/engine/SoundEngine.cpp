@@ -362,6 +362,7 @@ void SoundEngine::selectProgram (int part) noexcept
 {
     const auto& p = parts[(size_t) part];
     fluid->fluid_synth_set_channel_type (synth, part, p.drum ? 1 : 0);
+    applyFluidSends (part);
 
     int bank = p.drum ? 128 : 0;
     int program = p.program;

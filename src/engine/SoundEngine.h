@@ -95,6 +95,12 @@ public:
     /** [lock] Coarse, fine and master tuning and the bend range. */
     void applyTuning (int part) noexcept;
 
+    /** [lock] The synthesiser's own reverb and chorus sends of a part: kept
+        for a drum part, whose keys carry send levels of their own, and turned
+        down to nothing for a melodic part, whose sends the engine takes from
+        its equalised signal; FluidSynth then spends no mixing on them. */
+    void applyFluidSends (int part) noexcept;
+
     /** [lock] Vibrato depth from the modulation wheel, the modulation depth
         range and the vibrato-depth controller. */
     void applyVibratoDepth (int part) noexcept;

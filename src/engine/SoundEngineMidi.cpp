@@ -429,6 +429,7 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
                 applySoundController (part, index);
 
             applyTuning (part);
+            applyFluidSends (part);
             return;
         }
 
@@ -612,6 +613,15 @@ void SoundEngine::applyTuning (int part) noexcept
     fluid->fluid_synth_set_gen (synth, part, genFineTune,
                                 (float) (1200.0 * std::log2 (masterTune / 4400.0) + (p.fine - 64)));
     fluid->fluid_synth_pitch_wheel_sens (synth, part, p.bendRange);
+}
+
+void SoundEngine::applyFluidSends (int part) noexcept
+{
+    // A generator offset of -1000 takes any instrument's send of up to 100 %
+    // to 0, and a voice whose send is 0 is not mixed into the send buffer.
+    const auto offset = parts[(size_t) part].drum ? 0.0f : -1000.0f;
+    fluid->fluid_synth_set_gen (synth, part, genReverbSend, offset);
+    fluid->fluid_synth_set_gen (synth, part, genChorusSend, offset);
 }
 
 void SoundEngine::applyVibratoDepth (int part) noexcept

@@ -206,6 +206,56 @@ TEST (Render, DrumSendsReachTheEffectsRawNotAsFluidSynthsOwnReverb)
     EXPECT_EQ (sendStart, firstAbove (dryLeft.data(), (int) dryLeft.size()));
 }
 
+TEST (Render, OnlyDrumPartsTakeSendsFromTheSynthesiser)
+{
+    // A melodic part's sends come from its equalised signal, so the
+    // synthesiser's own sends of its voices are held at nothing: through a
+    // switch to a drum kit and back, and through a reset of all controllers,
+    // which clears the synthesiser's channel offsets.
+    RunningEngine r;
+    auto* fluid = FluidSynthApi::get();
+    fluid->fluid_synth_cc (r.engine.synth, 0, 91, 127);
+    fluid->fluid_synth_cc (r.engine.synth, 0, 93, 127);
+
+    auto bank = [] (int msb) { return juce::MidiMessage::controllerEvent (1, 0, msb); };
+    auto program = juce::MidiMessage::programChange (1, 0);
+
+    struct Step { const char* what; juce::MidiBuffer midi; bool sends; };
+    const Step steps[] =
+    {
+        { "melodic",                events ({ { noteOn (1, 60), 0 } }),                                               false },
+        { "drum kit",               events ({ { bank (120), 0 }, { program, 0 }, { noteOn (1, 60), 0 } }),           true  },
+        { "melodic again",          events ({ { bank (121), 0 }, { program, 0 }, { noteOn (1, 62), 0 } }),           false },
+        { "reset all controllers",  events ({ { juce::MidiMessage::controllerEvent (1, 121, 0), 0 },
+                                              { noteOn (1, 64), 0 } }),                                              false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        const auto from = r.channel (0).size();
+        std::vector<float> reverbSend, chorusSend;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            r.render (512, block == 0 ? step.midi : juce::MidiBuffer());
+            const auto* sends = r.engine.sendStorage.data();
+            reverbSend.insert (reverbSend.end(), sends, sends + 512);
+            chorusSend.insert (chorusSend.end(), sends + 512, sends + 2 * 512);
+        }
+
+        EXPECT_GT (peak (r.channel (0).data() + from, (int) (r.channel (0).size() - from)), 0.001f);
+        // FluidSynth ramps each of a new voice's levels over its first 64
+        // frames from where the voice it reuses left them: a melodic note
+        // that reuses a drum voice glides its sends down to nothing.
+        constexpr int ramp = 64;
+        EXPECT_EQ (peak (reverbSend.data() + ramp, (int) reverbSend.size() - ramp) > 0.0f, step.sends);
+        EXPECT_EQ (peak (chorusSend.data() + ramp, (int) chorusSend.size() - ramp) > 0.0f, step.sends);
+        r.render (512, events ({ { juce::MidiMessage::allNotesOff (1), 0 } }));
+        r.renderFor (48000);
+    }
+}
+
 TEST (Render, AnOutputNoPartUsesKeepsItsEffectsForATwelveSecondTail)
 {
     // The counters are read after a pass has run the effects: a used output
