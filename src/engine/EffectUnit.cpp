@@ -71,6 +71,14 @@ void EffectUnit::prepare (double newSampleRate)
 
     preDelayWrite = 0;
     chorusWrite = 0;
+    resetLfoRotation();
+}
+
+void EffectUnit::resetLfoRotation() noexcept
+{
+    constexpr auto twoPi = 2.0 * std::numbers::pi;
+    lfoSin = std::sin (twoPi * lfoPhase);
+    lfoCos = std::cos (twoPi * lfoPhase);
 }
 
 void EffectUnit::update (const EffectSettings& newSettings) noexcept
@@ -177,9 +185,9 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto minDelay = 1.0;
     const auto maxDelay = std::max (minDelay, len - 2.0);
 
-    auto tap = [&] (const std::vector<float>& line, double phase) noexcept
+    auto tap = [&] (const std::vector<float>& line, double lfo) noexcept
     {
-        const auto delay = juce::jlimit (minDelay, maxDelay, (std::sin (twoPi * phase) * sweepMs + centreMs) * perMs);
+        const auto delay = juce::jlimit (minDelay, maxDelay, (lfo * sweepMs + centreMs) * perMs);
         auto d = chorusWrite - delay;
 
         if (d < 0.0)
@@ -198,10 +206,20 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         return std::abs (v) < silenceFloor ? 0.0f : v;
     };
 
+    // The LFO turns by the same angle every sample, so its sine and cosine
+    // (the right line runs a quarter cycle ahead) follow by rotation rather
+    // than by two sines a sample.
+    const auto turnCos = std::cos (twoPi * step);
+    const auto turnSin = std::sin (twoPi * step);
+
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto yLeft  = tap (lineLeft,  lfoPhase);
-        const auto yRight = tap (lineRight, lfoPhase + 0.25);
+        const auto yLeft  = tap (lineLeft,  lfoSin);
+        const auto yRight = tap (lineRight, lfoCos);
+
+        const auto nextSin = lfoSin * turnCos + lfoCos * turnSin;
+        lfoCos = lfoCos * turnCos - lfoSin * turnSin;
+        lfoSin = nextSin;
 
         lineLeft [(size_t) chorusWrite] = feed (yLeft,  feedback, inLeft[k]);
         lineRight[(size_t) chorusWrite] = feed (yRight, feedback, inRight[k]);
@@ -211,8 +229,13 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
 
         lfoPhase += step;
 
+        // Once a cycle the rotation starts again from the phase, so rounding
+        // never builds up, at the same sample however the passes are cut.
         if (lfoPhase >= 1.0)
+        {
             lfoPhase -= 1.0;
+            resetLfoRotation();
+        }
 
         left[k]  += yLeft;
         right[k] += yRight;

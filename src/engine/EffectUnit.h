@@ -32,6 +32,7 @@ struct EffectUnit
     std::array<std::vector<float>, 2> chorusLines;  // left, right; 50 ms + 2 each
     int chorusWrite = 0;                            // shared by both lines
     double lfoPhase = 0.0;                          // in cycles, 0 <= phase < 1
+    double lfoSin = 0.0, lfoCos = 1.0;              // of the phase, carried from sample to sample by rotation
 
     // The bus is read-only, so the reverb's input (sends, chorus send, then
     // pre-delayed) is gathered here; the reverb leaves its wet output in it.
@@ -56,6 +57,7 @@ struct EffectUnit
     void process (const float* const* bus, float* left, float* right, int numSamples) noexcept;
 
 private:
+    void resetLfoRotation() noexcept;
     void processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept;
     void runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                     float* sendLeft, float* sendRight, int numSamples) noexcept;
