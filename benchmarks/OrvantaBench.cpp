@@ -128,7 +128,7 @@ namespace
 
         std::vector<double> inProcessSpeed, bundleSpeed, hostWallSpeed, fluidSpeed;
         std::vector<double> inProcessLoad, fluidLoad, hostPeakKb, fluidPeakKb;
-        std::vector<double> blockSeconds;       // every 512-frame processBlock of every run
+        std::vector<std::vector<double>> blockRuns;     // per run, every 512-frame processBlock
         int inProcessVoices = 0, fluidVoices = 0;
     };
 
@@ -164,7 +164,7 @@ namespace
         song.inProcessSpeed.push_back (seconds (song.events) / result.renderSeconds);
         song.inProcessLoad.push_back (result.loadSeconds);
         song.inProcessVoices = juce::jmax (song.inProcessVoices, result.voicePeak);
-        song.blockSeconds.insert (song.blockSeconds.end(), result.blockSeconds.begin(), result.blockSeconds.end());
+        song.blockRuns.push_back (result.blockSeconds);
     }
 
     void runRenderHost (SongFigures& song, const juce::File& self, const juce::File& outFolder)
@@ -222,7 +222,21 @@ namespace
         auto range = [] (const std::vector<double>& runs)
         {
             const auto [slowest, fastest] = std::minmax_element (runs.begin(), runs.end());
-            return TextTable::fixed (*slowest, 1) + "-" + TextTable::fixed (*fastest, 1);
+            const auto digits = *fastest < 10.0 ? 2 : 1;
+            return TextTable::fixed (*slowest, digits) + "-" + TextTable::fixed (*fastest, digits);
+        };
+
+        // The three renderers of a song run back to back in each round, so
+        // they share whatever the machine was doing then: a ratio is taken
+        // round by round, and its median reported.
+        auto ratios = [] (const std::vector<double>& ours, const std::vector<double>& theirs)
+        {
+            std::vector<double> r;
+
+            for (size_t i = 0; i < std::min (ours.size(), theirs.size()); ++i)
+                r.push_back (ours[i] / theirs[i]);
+
+            return r;
         };
 
         for (const auto& song : figures)
@@ -230,11 +244,15 @@ namespace
             const auto a = Stats::median (song.inProcessSpeed);
             const auto b = Stats::median (song.bundleSpeed);
             const auto c = Stats::median (song.fluidSpeed);
+            const auto ac = ratios (song.inProcessSpeed, song.fluidSpeed);
+            const auto bc = ratios (song.bundleSpeed, song.fluidSpeed);
 
             table.addRow ({ song.recipe->name, TextTable::fixed (a, 2) + "x", TextTable::fixed (b, 2) + "x",
-                            TextTable::fixed (c, 2) + "x", TextTable::fixed (a / c, 2), TextTable::fixed (b / c, 2),
+                            TextTable::fixed (c, 2) + "x", TextTable::fixed (Stats::median (ac), 2),
+                            TextTable::fixed (Stats::median (bc), 2),
                             std::to_string (song.inProcessVoices), std::to_string (song.fluidVoices) });
-            table.addRow ({ "  runs ranged", range (song.inProcessSpeed), range (song.bundleSpeed), range (song.fluidSpeed) });
+            table.addRow ({ "  runs ranged", range (song.inProcessSpeed), range (song.bundleSpeed), range (song.fluidSpeed),
+                            range (ac), range (bc) });
         }
 
         return table.toString();
@@ -260,18 +278,31 @@ namespace
         return text.str();
     }
 
-    std::string blockTable (const std::vector<std::pair<int, std::vector<double>>>& timings)
+    std::string blockTable (const std::vector<std::pair<int, std::vector<std::vector<double>>>>& timings)
     {
-        TextTable table ({ "block", "budget", "blocks", "median", "p99", "max" });
+        TextTable table ({ "block", "budget", "blocks", "median", "p99", "max", "p99 worst run" });
 
-        for (const auto& [frames, blockSeconds] : timings)
+        for (const auto& [frames, runs] : timings)
         {
             const auto budget = frames / sampleRate;
             auto percent = [budget] (double s) { return TextTable::fixed (100.0 * s / budget, 1) + " %"; };
 
+            // Each figure of each run, then the median over the runs: a run
+            // the machine disturbed moves it no more than it moves the speeds.
+            std::vector<double> medians, p99s, maxima;
+            size_t blocks = 0;
+
+            for (const auto& run : runs)
+            {
+                medians.push_back (Stats::median (run));
+                p99s.push_back (Stats::percentile (run, 99.0));
+                maxima.push_back (Stats::maximum (run));
+                blocks += run.size();
+            }
+
             table.addRow ({ std::to_string (frames) + " frames", TextTable::fixed (budget * 1000.0, 3) + " ms",
-                            std::to_string (blockSeconds.size()), percent (Stats::median (blockSeconds)),
-                            percent (Stats::percentile (blockSeconds, 99.0)), percent (Stats::maximum (blockSeconds)) });
+                            std::to_string (blocks), percent (Stats::median (medians)), percent (Stats::median (p99s)),
+                            percent (Stats::median (maxima)), percent (Stats::maximum (p99s)) });
         }
 
         return table.toString();
@@ -385,7 +416,7 @@ namespace
             std::cerr << "round " << (run + 1) << " of " << options.runs << " done" << std::endl;
         }
 
-        std::vector<double> smallBlocks;
+        std::vector<std::vector<double>> smallBlocks;
 
         for (int run = 0; run < options.blockRuns; ++run)
         {
@@ -394,7 +425,7 @@ namespace
             if (! result.ok)
                 fail ("the engine did not start: " + result.error);
 
-            smallBlocks.insert (smallBlocks.end(), result.blockSeconds.begin(), result.blockSeconds.end());
+            smallBlocks.push_back (result.blockSeconds);
         }
 
         //==============================================================================
@@ -408,8 +439,9 @@ namespace
         std::cout << speedNotes (figures) << '\n';
 
         std::cout << "processBlock time on " << figures.front().recipe->name << ", in-process, "
-                  << "as a share of the block's real-time budget\n\n"
-                  << blockTable ({ { blockSize, figures.front().blockSeconds }, { smallBlockSize, smallBlocks } })
+                  << "as a share of the block's real-time budget;\n"
+                  << "each figure taken per run, then the median over the runs\n\n"
+                  << blockTable ({ { blockSize, figures.front().blockRuns }, { smallBlockSize, smallBlocks } })
                   << '\n';
 
         std::cout << "Peak resident memory of the whole process and bank load time, medians over the runs of both songs\n\n"
