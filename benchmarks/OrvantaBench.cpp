@@ -280,7 +280,7 @@ namespace
 
     std::string blockTable (const std::vector<std::pair<int, std::vector<std::vector<double>>>>& timings)
     {
-        TextTable table ({ "block", "budget", "blocks", "median", "p99", "max", "p99 worst run" });
+        TextTable table ({ "block", "budget", "blocks", "median", "p99", "max", "worst run: p99", "max" });
 
         for (const auto& [frames, runs] : timings)
         {
@@ -302,7 +302,8 @@ namespace
 
             table.addRow ({ std::to_string (frames) + " frames", TextTable::fixed (budget * 1000.0, 3) + " ms",
                             std::to_string (blocks), percent (Stats::median (medians)), percent (Stats::median (p99s)),
-                            percent (Stats::median (maxima)), percent (Stats::maximum (p99s)) });
+                            percent (Stats::median (maxima)), percent (Stats::maximum (p99s)),
+                            percent (Stats::maximum (maxima)) });
         }
 
         return table.toString();

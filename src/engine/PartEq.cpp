@@ -58,12 +58,6 @@ int PartEq::prepare (const PartState& part, double sampleRate, float* left, floa
     return added;
 }
 
-void PartEq::process (const PartState& part, double sampleRate, float* left, float* right, int numSamples) noexcept
-{
-    Lane lanes[2];
-    filterLanes (lanes, prepare (part, sampleRate, left, right, numSamples, lanes), numSamples);
-}
-
 bool PartEq::isResting (const std::array<State, numBands>& side) noexcept
 {
     for (const auto& s : side)

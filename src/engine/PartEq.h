@@ -17,10 +17,12 @@
     The bands keep plain coefficients and state rather than juce::IIRFilter
     objects: the audio thread is their only user, so the filter's lock is
     pure cost. Each side of each part is a lane, and the lanes of all parts
-    run together, four to an SSE register and two registers at a time, all three bands in one loop. The
-    arithmetic per lane and sample, and the flushing of tiny state values at
-    the end of each pass, are juce::IIRFilter's, so the output is the same to
-    the bit.
+    run together, four to an SSE register and two registers at a time, all
+    three bands in one loop. The arithmetic per lane and sample, and the
+    flushing of tiny state values at the end of each pass, are
+    juce::IIRFilter's, so the output is the same to the bit as long as the
+    compiler fuses no multiply-add (the build targets plain x86-64, which
+    has none).
 */
 class PartEq
 {
@@ -55,11 +57,9 @@ public:
     int prepare (const PartState& part, double sampleRate, float* left, float* right,
                  int numSamples, Lane* lanes) noexcept;
 
-    /** [audio] Filters the lanes over one pass. Never allocates. */
+    /** [audio] Filters the lanes over one pass; each lane's samples are a
+        buffer of its own. Never allocates. */
     static void filterLanes (const Lane* lanes, int numLanes, int numSamples) noexcept;
-
-    /** [audio] Filters one pass of a part in place: prepare, then filter. */
-    void process (const PartState& part, double sampleRate, float* left, float* right, int numSamples) noexcept;
 
     /** [lock] Forgets the filters; they are reset and rebuilt when next used. */
     void deactivate() noexcept      { active = false; }

@@ -424,7 +424,7 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
 
             // The synthesiser's reset of all controllers also clears the
             // channel's generator offsets, which carry the part's sound
-            // controllers, tuning and vibrato: give them back.
+            // controllers, tuning, vibrato and sends: give them back.
             for (int index = 0; index < PartState::numSoundControllers; ++index)
                 applySoundController (part, index);
 
@@ -617,9 +617,12 @@ void SoundEngine::applyTuning (int part) noexcept
 
 void SoundEngine::applyFluidSends (int part) noexcept
 {
-    // A generator offset of -1000 takes any instrument's send of up to 100 %
-    // to 0, and a voice whose send is 0 is not mixed into the send buffer.
-    const auto offset = parts[(size_t) part].drum ? 0.0f : -1000.0f;
+    // The offset outweighs any sum of preset, instrument and modulator sends,
+    // the synthesiser clips the voice's send to 0, and a voice whose send is
+    // 0 is not mixed into the send buffer. (A SoundFont NRPN on a send
+    // replaces the offset until the part's next program select: that costs
+    // mixing, never sound, as the engine does not read those sends.)
+    const auto offset = parts[(size_t) part].drum ? 0.0f : -10000.0f;
     fluid->fluid_synth_set_gen (synth, part, genReverbSend, offset);
     fluid->fluid_synth_set_gen (synth, part, genChorusSend, offset);
 }

@@ -527,8 +527,10 @@ TEST (EffectUnit, UnitsAndPassSizesDoNotAffectTheSound)
 {
     // Two units fed different signals, interleaved pass by pass in odd pass
     // sizes (one longer than the unit's own chunk), sound exactly as each
-    // does alone in 512-frame passes.
+    // does alone in 512-frame passes; the fastest LFO completes several
+    // cycles inside cut passes.
     EffectSettings settings;
+    settings.chorusRate = 127;
     settings.chorusFeedback = 100;
     settings.chorusToReverb = 60;
     constexpr int length = 20000;

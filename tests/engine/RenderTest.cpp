@@ -240,8 +240,9 @@ TEST (Render, OnlyDrumPartsTakeSendsFromTheSynthesiser)
         {
             r.render (512, block == 0 ? step.midi : juce::MidiBuffer());
             const auto* sends = r.engine.sendStorage.data();
-            reverbSend.insert (reverbSend.end(), sends, sends + 512);
-            chorusSend.insert (chorusSend.end(), sends + 512, sends + 2 * 512);
+            constexpr auto frames = SoundEngine::passFrames;
+            reverbSend.insert (reverbSend.end(), sends, sends + frames);
+            chorusSend.insert (chorusSend.end(), sends + frames, sends + 2 * frames);
         }
 
         EXPECT_GT (peak (r.channel (0).data() + from, (int) (r.channel (0).size() - from)), 0.001f);
