@@ -1,12 +1,6 @@
 #include "AppSettings.h"
 
-#include <array>
-
-namespace
-{
-    // The texts stored for the display colours, by index.
-    constexpr std::array<const char*, 4> displayColourKeys { "amber", "green", "blue", "violet" };
-}
+#include "look/DisplayColours.h"
 
 juce::PropertiesFile::Options settingsFileOptions()
 {
@@ -57,10 +51,10 @@ bool writeSetting (const juce::String& key, const juce::String& value)
 
 int readDisplayColourSetting()
 {
-    const auto key = readSetting (SettingsKeys::displayColour, displayColourKeys[0]);
+    const auto key = readSetting (SettingsKeys::displayColour, displayColours[0].key);
 
-    for (size_t i = 0; i < displayColourKeys.size(); ++i)
-        if (key == displayColourKeys[i])   // exact: "Green" is not a key
+    for (size_t i = 0; i < displayColours.size(); ++i)
+        if (key == displayColours[i].key)   // exact: "Green" is not a key
             return (int) i;
 
     return 0;
@@ -68,6 +62,6 @@ int readDisplayColourSetting()
 
 bool writeDisplayColourSetting (int colour)
 {
-    const auto index = (size_t) juce::jlimit (0, (int) displayColourKeys.size() - 1, colour);
-    return writeSetting (SettingsKeys::displayColour, displayColourKeys[index]);
+    const auto index = (size_t) juce::jlimit (0, (int) displayColours.size() - 1, colour);
+    return writeSetting (SettingsKeys::displayColour, displayColours[index].key);
 }
