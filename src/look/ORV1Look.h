@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/** The editor's look: dark greys with the accent of the current display
+    colour. The editor owns one and sets it on its top-level component, so
+    every component inside finds it through its parents (paletteOf). It draws
+    button backgrounds, rotary knobs and bar sliders itself and leaves the
+    rest to LookAndFeel_V4's dark scheme. Message thread only. */
+class ORV1Look : public juce::LookAndFeel_V4
+{
+public:
+    ORV1Look();
+
+    /** [message] Clamps the index to 0..3, takes its palette and sets the
+        framework colour ids from it. Repaints nothing and touches no
+        component: whoever changes the colour of a live editor follows with
+        restyleChildren, sendLookAndFeelChange and a repaint. */
+    void setDisplayColour (int index);
+
+    int getDisplayColour() const noexcept             { return displayColour; }
+    const Palette& getPalette() const noexcept        { return palette; }
+
+    //==============================================================================
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** Default typeface, bold, at 0.62 of the button height, at most 14. */
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+
+    /** Default typeface, regular, 14. */
+    juce::Font getPopupMenuFont() override;
+
+    /** The bar style draws a thin rounded track with the slider's own track
+        colour as its value; the other styles are LookAndFeel_V4's. */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
+
+    /** Track arc, value arc (from the middle of the travel when the slider
+        is marked "bipolar"), knob body and pointer. */
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                           juce::Slider&) override;
+
+private:
+    int displayColour = 0;
+    Palette palette = makePalette (0);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORV1Look)
+};
