@@ -12,13 +12,14 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # fonts-dejavu-core: the editor draws with the framework's default sans-serif
 # and monospaced typefaces, which a fresh machine may not have at all;
-# DejaVu Sans and DejaVu Sans Mono cover the six UI languages.
+# DejaVu Sans and DejaVu Sans Mono cover the six UI languages. JUCE finds the
+# font folders through /etc/fonts/fonts.conf (fontconfig-config).
 as_root apt-get update
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build ccache pkg-config \
     juce-modules-source \
     libfluidsynth3 fluid-soundfont-gm \
-    fonts-dejavu-core \
+    fonts-dejavu-core fontconfig-config \
     libgtest-dev \
     clang libclang-rt-14-dev
 

@@ -127,20 +127,32 @@ TEST (LookDrawing, ButtonBackgroundBrightensWhenHoveredAndMoreWhenDown)
     juce::TextButton button ("E");
     button.setBounds (0, 0, 40, 20);
     const juce::Colour base (0xFF404040);
+    const auto restingOutline = look.getPalette().outline.brighter (0.15f);
 
-    struct Case { const char* what; bool highlighted, down; juce::Colour fill; };
+    struct Case { const char* what; bool highlighted, down; juce::Colour fill; bool accentOutline; };
     const Case cases[] = {
-        { "at rest",  false, false, base },
-        { "hovered",  true,  false, base.brighter (0.12f) },
-        { "down",     true,  true,  base.brighter (0.25f) },
+        { "at rest",  false, false, base,                  false },
+        { "hovered",  true,  false, base.brighter (0.12f), true  },
+        { "down",     true,  true,  base.brighter (0.25f), true  },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         juce::Image image (juce::Image::ARGB, 40, 20, true);
-        juce::Graphics g (image);
-        look.drawButtonBackground (g, button, base, c.highlighted, c.down);
+        {
+            juce::Graphics g (image);
+            look.drawButtonBackground (g, button, base, c.highlighted, c.down);
+        }
         EXPECT_EQ (image.getPixelAt (20, 10), c.fill);
+
+        // The top edge's middle lies under the outline: the brightened grey
+        // at rest, mostly the (amber) accent when hovered or down.
+        const auto edge = image.getPixelAt (20, 0);
+
+        if (c.accentOutline)
+            EXPECT_GT (edge.getRed(), 180);
+        else
+            EXPECT_TRUE (near (edge, restingOutline, 2));
     }
 }

@@ -1,47 +1,7 @@
-#include "editor/AppSettings.h"
 #include "plugin/ORV1Processor.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-    /** Points HOME at an empty temporary folder for the test's lifetime, so the
-        user's own settings file is never read or written. */
-    class TemporaryHome
-    {
-    public:
-        TemporaryHome()
-        {
-            previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~TemporaryHome()
-        {
-            setenv ("HOME", previous.toRawUTF8(), 1);
-            home.deleteRecursively();
-        }
-
-        juce::File settingsFile() const     { return home.getChildFile (".config/Orvanta/Orvanta.settings"); }
-
-        void writeSettings (const juce::String& xml) const
-        {
-            settingsFile().getParentDirectory().createDirectory();
-            settingsFile().replaceWithText (xml);
-        }
-
-    private:
-        juce::File home { createTemporaryFolder ("orvanta-home") };
-        juce::String previous;
-    };
-}
-
-TEST (DisplayColourSetting, SettingsFileLivesInTheUsersConfigFolder)
-{
-    TemporaryHome home;
-    EXPECT_EQ (settingsFileOptions().getDefaultFile(), home.settingsFile());
-}
 
 TEST (DisplayColourSetting, NewInstancesStartWithTheStoredColour)
 {

@@ -1,3 +1,4 @@
+#include "RepaintRecorder.h"
 #include "WidgetEvents.h"
 
 #include "widgets/LcdKnob.h"
@@ -174,4 +175,28 @@ TEST (LcdKnob, DoubleClickOutsideTheValueBoxDoesNothing)
     Knob k;
     k.knob.mouseDoubleClick (mouseEventOn (k.knob, { 2, 4 }, leftButton, false, 2));
     EXPECT_FALSE (k.knob.entry.isVisible());
+}
+
+TEST (LcdKnob, RefreshRepaintsTheValueBoxAndTheWholeKnobOnlyWhenDimmingChanges)
+{
+    Knob k;
+    k.knob.setValue (64);
+    auto& repaints = RepaintRecorder::on (k.knob);
+
+    // Every refresh repaints the value box, changed or not; the whole knob
+    // only when its dimming changes.
+    k.knob.setValue (64);
+    EXPECT_EQ (repaints.whole, 0);
+    EXPECT_EQ (repaints.areas, std::vector<juce::Rectangle<int>> { k.knob.getValueArea() });
+
+    repaints.clear();
+    k.knob.setDimmed (false);
+    EXPECT_TRUE (repaints.none());
+
+    k.knob.setDimmed (true);
+    EXPECT_EQ (repaints.whole, 1);
+
+    repaints.clear();
+    k.knob.setDimmed (true);
+    EXPECT_TRUE (repaints.none());
 }

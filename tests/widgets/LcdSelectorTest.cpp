@@ -1,3 +1,4 @@
+#include "RepaintRecorder.h"
 #include "WidgetEvents.h"
 
 #include "widgets/LcdSelector.h"
@@ -41,4 +42,32 @@ TEST (LcdSelector, StartsEmptyAndUndimmedWithAPointingHand)
     selector.setDimmed (true);
     EXPECT_EQ (selector.getText(), "Large Hall");
     EXPECT_TRUE (selector.isDimmed());
+}
+
+TEST (LcdSelector, RepaintsOnlyWhenTextOrDimmingChanges)
+{
+    // The pages set both 30 times a second.
+    LcdSelector selector (14.0f);
+    selector.setBounds (0, 0, 200, 24);
+    auto& repaints = RepaintRecorder::on (selector);
+
+    struct Step { const char* what; std::function<void()> act; bool repaints; };
+    const Step steps[] = {
+        { "new text",          [&] { selector.setText ("Room 1"); },  true  },
+        { "same text",         [&] { selector.setText ("Room 1"); },  false },
+        { "other case",        [&] { selector.setText ("ROOM 1"); },  true  },
+        { "still undimmed",    [&] { selector.setDimmed (false); },   false },
+        { "dimmed",            [&] { selector.setDimmed (true); },    true  },
+        { "still dimmed",      [&] { selector.setDimmed (true); },    false },
+        { "mouse enters",      [&] { selector.mouseEnter (mouseEventOn (selector, { 5, 5 }, {}, false)); }, true },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.what);
+        repaints.clear();
+        s.act();
+        EXPECT_EQ (repaints.whole, s.repaints ? 1 : 0);
+        EXPECT_TRUE (repaints.areas.empty());
+    }
 }

@@ -34,6 +34,11 @@ namespace
         PreviewButton play { "" }, playDown { "" }, preview { "Preview" };
         juce::TextButton toggleOff { "ON" }, toggleOn { "ON" }, page { "Effects" };
 
+        // Two of the look's own drawings beside the widgets: a part row's
+        // level bar and the drum-note list's LCD colours.
+        juce::Slider levelBar { juce::Slider::LinearBar, juce::Slider::NoTextBox };
+        juce::ListBox noteList;
+
         explicit Sheet (int displayColour)
         {
             look.setDisplayColour (displayColour);
@@ -44,7 +49,8 @@ namespace
             // from the look they find through their parents.
             for (auto* c : std::initializer_list<juce::Component*> { &selector, &dimmedSelector, &longSelector,
                                                                      &cutoff, &resonance, &time, &portaTime, &send, &tune,
-                                                                     &play, &playDown, &preview, &toggleOff, &toggleOn, &page })
+                                                                     &play, &playDown, &preview, &toggleOff, &toggleOn, &page,
+                                                                     &levelBar, &noteList })
                 addAndMakeVisible (c);
 
             selector.setText ("Large Hall");
@@ -92,6 +98,14 @@ namespace
             toggleOff.setBounds (190, 150, 50, 24);
             toggleOn.setBounds (250, 150, 50, 24);
             page.setBounds (310, 148, 90, 28);
+
+            levelBar.setRange (0, 127, 1);
+            levelBar.setValue (100, juce::dontSendNotification);
+            levelBar.setColour (juce::Slider::trackColourId, juce::Colour (0xFF5FA8D3));
+            levelBar.setBounds (420, 152, 130, 16);
+            styleLcdList (noteList);
+            noteList.setOutlineThickness (1);
+            noteList.setBounds (10, 186, 540, 8);
 
             // After adding: a button takes its state from the mouse when it
             // becomes visible.
