@@ -18,6 +18,9 @@ ORV1Editor::ORV1Editor (ORV1Processor& p)
     setLookAndFeel (&look);
     Lang::listeners().push_back (this);
 
+    // The panel is laid out before it joins the editor, so its button widths
+    // are measured in the framework's default look, whatever the editor's
+    // look draws them with; the layout then never changes.
     panel = std::make_unique<Panel> (processor);
     panel->setBounds (0, 0, designWidth, designHeight);
     addAndMakeVisible (*panel);
@@ -26,7 +29,7 @@ ORV1Editor::ORV1Editor (ORV1Processor& p)
     applyDisplayColour (processor.displayColour.load());
 
     setResizable (true, true);
-    setResizeLimits (570, 420, 1520, 1120);
+    setResizeLimits (570, 420, 1520, 1120);     // 0.75 to 2.0 times the design size
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
     setScale (openingScale);
 

@@ -69,7 +69,7 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     partEditPage = std::make_unique<PageStandIn>();
     addChildComponent (*partEditPage);
 
-    pageButton.onClick = [this] { showPage (page == partsPage ? effectsPageIndex : partsPage); };
+    pageButton.onClick = [this] { showPage (page == partsPageIndex ? effectsPageIndex : partsPageIndex); };
     addAndMakeVisible (pageButton);
     resetButton.onClick = actions.requestReset;
     addAndMakeVisible (resetButton);
@@ -106,9 +106,9 @@ void ORV1Editor::Panel::showPage (int newPage)
     partEditPage->setVisible (page == partEditPageIndex);
 
     for (auto& row : rows)
-        row->setVisible (page == partsPage);
+        row->setVisible (page == partsPageIndex);
 
-    pageButton.setButtonText (Lang::translate (page == partsPage ? "Effects" : "Parts"));
+    pageButton.setButtonText (Lang::translate (page == partsPageIndex ? "Effects" : "Parts"));
     repaint();
 }
 
@@ -238,7 +238,7 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
     g.drawFittedText (juce::String (juce::CharPointer_UTF8 (versionPrefix)) + translateStatus (shownStatus),
                       statusArea, juce::Justification::centredLeft, 2);
 
-    if (page != partsPage)
+    if (page != partsPageIndex)
         return;
 
     const int y = (w - 629) / 3;    // width of each knob column
@@ -308,7 +308,7 @@ void ORV1Editor::Panel::layOutBottomRow (juce::Rectangle<int> strip)
     place (panicButton, juce::jmax (textWidth (panicButton, bottomButtonHeight) + 24, 84));
     place (resetButton, juce::jmax (textWidth (resetButton, bottomButtonHeight) + 24, 104));
     place (pageButton, textButtonWidth (pageButton, bottomButtonHeight, 90,
-                                        Lang::translate (page == partsPage ? "Parts" : "Effects")));
+                                        Lang::translate (page == partsPageIndex ? "Parts" : "Effects")));
     place (importButton, juce::jmax (textWidth (importButton, bottomButtonHeight) + 24, 118));
     place (performanceButton, juce::jmax (textWidth (performanceButton, bottomButtonHeight) + 24, 118));
 

@@ -27,7 +27,7 @@
 class ORV1Editor::Panel  : public juce::Component
 {
 public:
-    enum PageIndex { partsPage = 0, effectsPageIndex = 1, partEditPageIndex = 2 };
+    enum PageIndex { partsPageIndex = 0, effectsPageIndex = 1, partEditPageIndex = 2 };
 
     /** [message] Builds every child; sets no size of its own. */
     explicit Panel (ORV1Processor&);
@@ -77,7 +77,7 @@ private:
     void chooseDisplayColour (int colour);
 
     ORV1Processor& processor;
-    int page = partsPage;
+    int page = partsPageIndex;
     juce::Rectangle<int> statusArea;            // empty until the first layout
     juce::String shownStatus;                   // untranslated, as the engine wrote it
 

@@ -67,7 +67,12 @@ void ThemeSwatches::mouseUp (const juce::MouseEvent& e)
 
 juce::String ThemeSwatches::getTooltip()
 {
-    const int i = swatchAt (getMouseXYRelative());
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String ThemeSwatches::tooltipAt (juce::Point<int> p) const
+{
+    const int i = swatchAt (p);
 
     if (i < 0)
         return {};

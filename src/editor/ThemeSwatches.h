@@ -23,6 +23,10 @@ public:
         hit areas, 19 x 17, touch each other. */
     int swatchAt (juce::Point<int>) const noexcept;
 
+    /** [message] The tooltip over a point: the name of the colour whose hit
+        area holds it, empty elsewhere. */
+    juce::String tooltipAt (juce::Point<int>) const;
+
     /** [message] The display colour of the look in effect; 0 outside an
         editor. */
     int currentColour() const;

@@ -89,6 +89,21 @@ TEST (ThemeSwatches, HitAreasTouchAndCoverTheStrip)
         EXPECT_EQ (swatches.swatchAt ({ c.x, c.y }), c.swatch) << c.x << ", " << c.y;
 }
 
+TEST (ThemeSwatches, TooltipNamesTheColourUnderTheMouseInTheUiLanguage)
+{
+    ThemeSwatches swatches;
+    swatches.setBounds (0, 0, 70, 15);
+
+    ScopedLanguage french (1);
+    // Between the green and blue discs the green tooltip holds up to x 34.
+    EXPECT_EQ (swatches.tooltipAt ({ 34, 7 }), juce::String::fromUTF8 ("Couleur des afficheurs : Vert"));
+    EXPECT_EQ (swatches.tooltipAt ({ 35, 7 }), juce::String::fromUTF8 ("Couleur des afficheurs : Bleu"));
+    EXPECT_EQ (swatches.tooltipAt ({ 74, 7 }), juce::String());
+
+    ScopedLanguage english (0);
+    EXPECT_EQ (swatches.tooltipAt ({ 60, 7 }), "Display colour: Violet");
+}
+
 TEST (ThemeSwatches, ReleaseOnAnotherColourAsksForIt)
 {
     OpenEditor open (1.0, 1);   // green

@@ -252,6 +252,8 @@ TEST (Panel, LanguageChangeRebuildsEveryOpenEditorOnItsPageAndPart)
     EXPECT_EQ (second.panel().getPage(), 1);
     EXPECT_EQ (first.panel().resetButton.getButtonText(), juce::String::fromUTF8 ("GM2-Reset"));
     EXPECT_EQ (first.panel().soundBankButton.getButtonText(), juce::String::fromUTF8 ("Klangbank\xe2\x80\xa6"));
+    EXPECT_TRUE (first.panel().soundBankButton.getTooltip().contains (ORVANTA_DEFAULT_BANK_LABEL))
+        << "the new panel's first refresh names the build's default bank";
     EXPECT_FLOAT_EQ (second.panel().getTransform().mat00, 1.5f);
     EXPECT_EQ (second.panel().getParentComponent(), &second.editor());
     EXPECT_EQ (readSetting ("language", {}), "de");
