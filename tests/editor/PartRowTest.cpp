@@ -1,10 +1,12 @@
 #include "editor/PartRow.h"
 #include "editor/PartRowInstrumentDisplay.h"
 #include "editor/PartRowOutputDisplay.h"
+#include "EditorTestSupport.h"
 #include "editor/EditorBridge.h"
 #include "editor/PartRowInspector.h"
 #include "gm2/Gm2DrumSets.h"
 #include "look/CategoryColours.h"
+#include "support/MidiSequence.h"
 #include "widgets/WidgetEvents.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 using I = PartRowInspector;
 
@@ -450,4 +453,62 @@ TEST_F (PartRowTest, TypedValuesAreAcceptedInEveryDisplayedForm)
     r.mouseUp (mouseEventOn (I::pan (r), { 12, 12 }, leftButton, false));
     r.mouseUp (mouseEventOn (I::level (r), { 12, 12 }, rightButton, false));
     EXPECT_FALSE (I::knobEntry (r).isVisible());
+}
+
+TEST_F (PartRowTest, RefreshRepaintsOnlyWhatChanged)
+{
+    auto& r = row (5);
+    r.setVisible (true);
+    bridge.block();
+    refresh();
+    auto& recorder = RepaintRecorder::install (r);
+
+    const auto bounds = [] (juce::Component& c) { return c.getBounds(); };
+    using Areas = std::set<std::tuple<int, int, int, int>>;
+    const auto recorded = [&]
+    {
+        Areas areas;
+
+        for (const auto& a : recorder.areas)
+            areas.insert ({ a.getX(), a.getY(), a.getWidth(), a.getHeight() });
+
+        recorder.areas.clear();
+        return areas;
+    };
+    const auto areasOf = [] (std::initializer_list<juce::Rectangle<int>> list)
+    {
+        Areas areas;
+
+        for (const auto& a : list)
+            areas.insert ({ a.getX(), a.getY(), a.getWidth(), a.getHeight() });
+
+        return areas;
+    };
+
+    recorder.areas.clear();
+    refresh();
+    EXPECT_TRUE (recorded().empty()) << "nothing changed, nothing repainted";
+
+    // The level from a MIDI track: the bar and its number.
+    bridge.h.process (512, MidiSequence().cc (6, 7, 50));
+    refresh();
+    EXPECT_EQ (recorded(), areasOf ({ bounds (I::level (r)), I::levelTextArea (r) }));
+
+    // The output: its box only.
+    bridge.engine().partOutput[5].exchange (1);
+    refresh();
+    EXPECT_EQ (recorded(), areasOf ({ bounds (I::output (r)) }));
+
+    // A new program: the whole row, for its name, swatch and bar colour.
+    bridge.h.process (512, MidiSequence().program (6, 40));
+    refresh();
+    EXPECT_EQ (recorded().count ({ 0, 0, r.getWidth(), r.getHeight() }), 1u);
+
+    // Silenced: the two boxes dim, the mute button shows its state.
+    bridge.engine().muted[5].exchange (true);
+    refresh();
+    EXPECT_EQ (recorded(), areasOf ({ bounds (I::mute (r)), bounds (I::instrument (r)), bounds (I::output (r)) }));
+
+    refresh();
+    EXPECT_TRUE (recorded().empty());
 }
