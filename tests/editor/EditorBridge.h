@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SettingsWords.h"
+#include "editor/PanelActions.h"
 #include "support/ProcessorHarness.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,39 +13,33 @@
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 //==============================================================================
-/** A running processor on the test bank and the function objects through
-    which the editor's pages reach it: MIDI into the processor's queue, the
-    engine's per-part atomics, and the two settings words. Every message a
-    widget sends is also recorded, so a test sees the bytes and the engine's
-    answer alike. */
+/** A running processor on the test bank and the panel's bridge to it
+    (PanelActions), through which the editor's pages reach it: MIDI into the
+    processor's queue, the engine's per-part atomics, and the two settings
+    words. Every message a widget sends is also recorded on its way to the
+    queue, so a test sees the bytes and the engine's answer alike. */
 struct EditorBridge
 {
     ProcessorHarness h;
     std::vector<juce::MidiMessage> sent;
+    PanelActions actions { h.processor, [this] (const juce::MidiMessage& m)
+                                        {
+                                            sent.push_back (m);
+                                            h.processor.queueMidi (m);
+                                        } };
 
     SoundEngine& engine()   { return h.engine(); }
 
-    std::function<void (const juce::MidiMessage&)> send()
-    {
-        return [this] (const juce::MidiMessage& m) { sent.push_back (m); h.processor.queueMidi (m); };
-    }
+    PanelActions::MidiSink send() const                            { return actions.send; }
+    std::function<juce::String (int, int)> programName() const     { return actions.programName; }
+    std::function<void (bool)> onMute (int part) const             { return actions.muteFor (part); }
+    std::function<void (bool)> onSolo (int part) const             { return actions.soloFor (part); }
+    std::function<void (int)> onOutput (int part) const            { return actions.outputFor (part); }
 
-    std::function<juce::String (int, int)> programName()
-    {
-        return [this] (int bank, int program) { return engine().presetName (bank, program); };
-    }
-
-    std::function<void (bool)> onMute (int part)   { return [this, part] (bool v) { engine().muted[(size_t) part].exchange (v); }; }
-    std::function<void (bool)> onSolo (int part)   { return [this, part] (bool v) { engine().soloed[(size_t) part].exchange (v); }; }
-    std::function<void (int)> onOutput (int part)
-    {
-        return [this, part] (int output) { engine().partOutput[(size_t) part].exchange (juce::jlimit (0, 3, output)); };
-    }
-
-    EffectSettings getEffects()                   { return SettingsWords::unpackEffects (engine().effectsWord.load()); }
-    void setEffects (const EffectSettings& e)     { engine().effectsWord.store (SettingsWords::packEffects (e)); }
-    SystemSettings getSystem()                    { return SettingsWords::unpackSystem (engine().systemWord.load()); }
-    void setSystem (const SystemSettings& s)      { engine().systemWord.store (SettingsWords::packSystem (s)); }
+    EffectSettings getEffects()                   { return actions.getEffects(); }
+    void setEffects (const EffectSettings& e)     { actions.setEffects (e); }
+    SystemSettings getSystem()                    { return actions.getSystem(); }
+    void setSystem (const SystemSettings& s)      { actions.setSystem (s); }
 
     /** One audio block: the queued editor MIDI reaches the engine. */
     void block()                                  { h.process(); }
@@ -61,13 +55,17 @@ struct EditorBridge
         return -1;
     }
 
-    /** Runs the message loop (timers, posted messages) for a while. */
-    static void pumpMessages (int milliseconds)
+    /** Runs the message loop (timers, posted messages) until the condition
+        holds or the time is up; returns the condition. A busy machine may
+        delay a timer tick, so callers give it far more than one period. */
+    static bool pumpMessagesUntil (const std::function<bool()>& condition, int milliseconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
 
-        while (std::chrono::steady_clock::now() < end)
+        while (! condition() && std::chrono::steady_clock::now() < end)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
+
+        return condition();
     }
 };

@@ -100,9 +100,8 @@ TEST_F (EffectsPageTest, ChoosingPlateLoadsItsTimeAndTheHostParameterFollowsWith
     EXPECT_EQ (doubleClickValue (view.time()), 50);     // the type's own time, not 64
     EXPECT_EQ (view.reverbMenu().back(), (std::pair<int, bool> { 9, true }));
 
-    // The processor's own 50 ms timer brings the host there.
-    EditorBridge::pumpMessages (60);
-    EXPECT_EQ (bridge.hostValue ("reverbTime"), 50);
+    // The processor's own 50 ms timer brings the host there at its next tick.
+    EXPECT_TRUE (EditorBridge::pumpMessagesUntil ([this] { return bridge.hostValue ("reverbTime") == 50; }, 2000));
     EXPECT_EQ (bridge.hostValue ("reverbType"), 5);     // the choice's index of Plate
 
     // The time knob returns to the type's time, and a dismissed menu does nothing.
