@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
-/** Holds the place of a page that is not built yet (the effects page, the
-    part-edit page): it draws nothing, and keeps the part shown and the page
+/** Holds the place of a page that is not built yet (the part-edit page):
+    it draws nothing, and keeps the part shown and the page
     interface the panel uses. */
 class PageStandIn  : public juce::Component
 {

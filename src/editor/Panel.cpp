@@ -55,16 +55,16 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
 
     for (int i = 0; i < numRows; ++i)
     {
-        auto row = std::make_unique<PartRowStandIn> (i);
-        row->onMute = actions.muteFor (i);
-        row->onSolo = actions.soloFor (i);
+        auto row = std::make_unique<PartRow> (i, actions.send, actions.programName,
+                                              actions.muteFor (i), actions.soloFor (i));
         row->onEdit = [this, i] { editPart (i); };
         row->onOutputChange = actions.outputFor (i);
         addAndMakeVisible (*row);
         rows.push_back (std::move (row));
     }
 
-    effectsPage = std::make_unique<PageStandIn>();
+    effectsPage = std::make_unique<EffectsPage> (actions.getEffects, actions.setEffects,
+                                                 actions.getSystem, actions.setSystem);
     addChildComponent (*effectsPage);
     partEditPage = std::make_unique<PageStandIn>();
     addChildComponent (*partEditPage);

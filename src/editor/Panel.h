@@ -1,10 +1,11 @@
 #pragma once
 
+#include "editor/EffectsPage.h"
 #include "editor/LanguageButton.h"
 #include "editor/ORV1Editor.h"
 #include "editor/PageStandIn.h"
 #include "editor/PanelActions.h"
-#include "editor/PartRowStandIn.h"
+#include "editor/PartRow.h"
 #include "editor/ThemeSwatches.h"
 #include "editor/VoiceDisplay.h"
 
@@ -20,8 +21,8 @@
     its bounds.
 
     The widgets reach the processor only through the function objects of
-    `actions`. The pages that are not built yet are stand-ins of the same
-    size and place.
+    `actions`. The part-edit page is a stand-in of the same size and place
+    until it is built.
 */
 class ORV1Editor::Panel  : public juce::Component
 {
@@ -62,8 +63,8 @@ public:
     // it. Members are destroyed in reverse order: the header displays first,
     // the bridge last, after every widget that holds one of its functions.
     PanelActions actions;
-    std::vector<std::unique_ptr<PartRowStandIn>> rows;
-    std::unique_ptr<PageStandIn> effectsPage;
+    std::vector<std::unique_ptr<PartRow>> rows;
+    std::unique_ptr<EffectsPage> effectsPage;
     std::unique_ptr<PageStandIn> partEditPage;
     juce::TextButton pageButton, resetButton, panicButton, importButton,
                      performanceButton, soundBankButton, helpButton;

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "PartRowInspector.h"
 
 #include "editor/AppSettings.h"
 
@@ -145,19 +146,30 @@ TEST (Panel, RefreshTakesEachNoteOnceAndRepaintsOnlyWhatChanged)
 
     open.harness.process (512, MidiSequence().noteOn (5, 60, 100));
     panel.refresh();
-    EXPECT_EQ (panel.rows[4]->activity, 100);
+    auto& row = *panel.rows[4];
+    const auto meter = PartRowInspector::meterArea (row) + row.getPosition();
+    EXPECT_NEAR (PartRowInspector::meter (row), 100.0f / 127.0f, 1.0e-6f);
     EXPECT_EQ (engine.activity[4].load(), 0);
     EXPECT_EQ (panel.voiceDisplay.voices, engine.voicesNow.load());
     EXPECT_GT (panel.voiceDisplay.voices, 0);
     EXPECT_EQ (recorder.whole, 0);
     ASSERT_FALSE (recorder.areas.empty());
     for (const auto& area : recorder.areas)
-        EXPECT_EQ (area, panel.voiceDisplay.getBounds()) << "only the voice display changed";
+        EXPECT_TRUE (area == panel.voiceDisplay.getBounds() || area == meter)
+            << "only the voice display and the row's meter changed";
 
     recorder.clear();
     panel.refresh();
-    EXPECT_EQ (panel.rows[4]->activity, 0) << "each note-on reaches its row once";
-    EXPECT_TRUE (recorder.none());
+    EXPECT_NEAR (PartRowInspector::meter (row), 100.0f / 127.0f * 0.82f, 1.0e-6f) << "each note-on reaches its row once";
+    for (const auto& area : recorder.areas)
+        EXPECT_EQ (area, meter) << "only the meter falls";
+    EXPECT_EQ (recorder.whole, 0);
+
+    // Let the meter fall to nothing before the status line is watched.
+    for (int i = 0; i < 30; ++i)
+        panel.refresh();
+
+    recorder.clear();
 
     // The status line repaints when the text changes, not when it is the same.
     engine.setStatusText ("Sound bank not found: /x/y.sf2");
@@ -178,18 +190,22 @@ TEST (Panel, RowsReceiveMuteSoloSilenceAndOutput)
     OpenEditor open;
     auto& panel = open.panel();
 
-    panel.rows[2]->onSolo (true);
-    panel.rows[7]->onMute (true);
+    using I = PartRowInspector;
+    const auto silenced = [&] (int i) { return I::instrument (*panel.rows[(size_t) i]).isDimmed(); };
+
+    // Clicks on the toggles, a choice in the output menu.
+    I::solo (*panel.rows[2]).setToggleState (true, juce::sendNotificationSync);
+    I::mute (*panel.rows[7]).setToggleState (true, juce::sendNotificationSync);
     panel.rows[9]->onOutputChange (3);
     panel.refresh();
 
-    EXPECT_TRUE (panel.rows[2]->solo);
-    EXPECT_FALSE (panel.rows[2]->silenced);
-    EXPECT_TRUE (panel.rows[7]->mute);
-    EXPECT_TRUE (panel.rows[7]->silenced);
-    EXPECT_TRUE (panel.rows[0]->silenced) << "another part is soloed";
-    EXPECT_EQ (panel.rows[9]->output, 3);
-    EXPECT_TRUE (panel.rows[9]->state.drum) << "part 10 is the drum part";
+    EXPECT_TRUE (I::solo (*panel.rows[2]).getToggleState());
+    EXPECT_FALSE (silenced (2));
+    EXPECT_TRUE (I::mute (*panel.rows[7]).getToggleState());
+    EXPECT_TRUE (silenced (7));
+    EXPECT_TRUE (silenced (0)) << "another part is soloed";
+    EXPECT_EQ (I::output (*panel.rows[9]).getOutput(), 3);
+    EXPECT_TRUE (I::state (*panel.rows[9]).drum) << "part 10 is the drum part";
 }
 
 TEST (Panel, StatusLineTranslatesOnlyTheEnginesPhrases)
