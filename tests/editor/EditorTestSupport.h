@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/ORV1Editor.h"
+#include "editor/Panel.h"
+#include "support/ProcessorHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+//==============================================================================
+/** Sets the process's UI language for the test's lifetime. */
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage (int language);
+    ~ScopedLanguage();
+
+private:
+    int previous;
+};
+
+/** A processor on the test bank with its editor open, as a host opens it. */
+struct OpenEditor
+{
+    explicit OpenEditor (double scale = 1.0, int colour = 0);
+
+    ORV1Editor& editor()                        { return *dynamic_cast<ORV1Editor*> (view.get()); }
+    ORV1Editor::Panel& panel()                  { return editor().getPanel(); }
+
+    TemporaryHome home;
+    ProcessorHarness harness;
+    std::unique_ptr<juce::AudioProcessorEditor> view;
+};
+
+/** Runs the messages posted so far (and those they post) on this thread. */
+void dispatchPendingMessages();
+
+/** Records what a component asks to repaint: installed as the component's
+    cached image (which the component owns), it sees every repaint of the
+    component and of its children, in the component's coordinates. */
+class RepaintRecorder  : public juce::CachedComponentImage
+{
+public:
+    /** Installs a recorder on the component and returns it. */
+    static RepaintRecorder& install (juce::Component&);
+
+    std::vector<juce::Rectangle<int>> areas;
+
+    void paint (juce::Graphics& g) override             { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>&) override;
+    void releaseResources() override                    {}
+
+private:
+    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+    juce::Component& owner;
+};
+
+/** The whole editor drawn as the host would show it. */
+juce::Image snapshot (juce::Component&);
+
+/** Writes an image to the snapshot folder of the build. */
+void writeSnapshot (const juce::Image&, const juce::String& name);
