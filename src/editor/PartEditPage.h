@@ -71,7 +71,8 @@ public:
     void showNote();
 
     //==============================================================================
-    // The sending functions; each does nothing when send is empty.
+    // [message] The sending functions, on the part's channel; each does
+    // nothing when send is empty.
     void sendController (int cc, int value);
     void sendSoundController (int index, int value);        // CC 71 + index
     void sendPartNrpn (int lsb, int value);                  // NRPN 88 / lsb
