@@ -33,25 +33,6 @@ void dispatchPendingMessages()
     {}
 }
 
-RepaintRecorder& RepaintRecorder::install (juce::Component& c)
-{
-    auto* recorder = new RepaintRecorder (c);
-    c.setCachedComponentImage (recorder);
-    return *recorder;
-}
-
-bool RepaintRecorder::invalidateAll()
-{
-    areas.push_back (owner.getLocalBounds());
-    return false;
-}
-
-bool RepaintRecorder::invalidate (const juce::Rectangle<int>& area)
-{
-    areas.push_back (area);
-    return false;
-}
-
 juce::Image snapshot (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);

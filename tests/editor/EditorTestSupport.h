@@ -38,27 +38,6 @@ struct OpenEditor
 /** Runs the messages posted so far (and those they post) on this thread. */
 void dispatchPendingMessages();
 
-/** Records what a component asks to repaint: installed as the component's
-    cached image (which the component owns), it sees every repaint of the
-    component and of its children, in the component's coordinates. */
-class RepaintRecorder  : public juce::CachedComponentImage
-{
-public:
-    /** Installs a recorder on the component and returns it. */
-    static RepaintRecorder& install (juce::Component&);
-
-    std::vector<juce::Rectangle<int>> areas;
-
-    void paint (juce::Graphics& g) override             { owner.paintEntireComponent (g, false); }
-    bool invalidateAll() override;
-    bool invalidate (const juce::Rectangle<int>&) override;
-    void releaseResources() override                    {}
-
-private:
-    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
-    juce::Component& owner;
-};
-
 /** The whole editor drawn as the host would show it. */
 juce::Image snapshot (juce::Component&);
 

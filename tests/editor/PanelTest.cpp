@@ -6,6 +6,7 @@
 #include "editor/LanguageMenu.h"
 #include "lang/Lang.h"
 #include "support/MidiSequence.h"
+#include "widgets/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -138,11 +139,10 @@ TEST (Panel, RefreshTakesEachNoteOnceAndRepaintsOnlyWhatChanged)
     // that has taken everything.
     open.harness.process();
     panel.refresh();
-    auto& recorder = RepaintRecorder::install (panel);
-    recorder.areas.clear();     // installing repaints once
+    auto& recorder = RepaintRecorder::on (panel);
 
     panel.refresh();
-    EXPECT_TRUE (recorder.areas.empty()) << "nothing changed, nothing repainted";
+    EXPECT_TRUE (recorder.none()) << "nothing changed, nothing repainted";
 
     open.harness.process (512, MidiSequence().noteOn (5, 60, 100));
     panel.refresh();
@@ -152,34 +152,37 @@ TEST (Panel, RefreshTakesEachNoteOnceAndRepaintsOnlyWhatChanged)
     EXPECT_EQ (engine.activity[4].load(), 0);
     EXPECT_EQ (panel.voiceDisplay.voices, engine.voicesNow.load());
     EXPECT_GT (panel.voiceDisplay.voices, 0);
+    EXPECT_EQ (recorder.whole, 0);
     ASSERT_FALSE (recorder.areas.empty());
     for (const auto& area : recorder.areas)
         EXPECT_TRUE (area == panel.voiceDisplay.getBounds() || area == meter)
             << "only the voice display and the row's meter changed";
 
-    recorder.areas.clear();
+    recorder.clear();
     panel.refresh();
     EXPECT_NEAR (PartRowInspector::meter (row), 100.0f / 127.0f * 0.82f, 1.0e-6f) << "each note-on reaches its row once";
     for (const auto& area : recorder.areas)
         EXPECT_EQ (area, meter) << "only the meter falls";
+    EXPECT_EQ (recorder.whole, 0);
 
     // Let the meter fall to nothing before the status line is watched.
     for (int i = 0; i < 30; ++i)
         panel.refresh();
 
-    recorder.areas.clear();
+    recorder.clear();
 
     // The status line repaints when the text changes, not when it is the same.
     engine.setStatusText ("Sound bank not found: /x/y.sf2");
     panel.refresh();
+    EXPECT_EQ (recorder.whole, 0);
     ASSERT_EQ (recorder.areas.size(), 1u);
     EXPECT_EQ (recorder.areas[0], panel.getStatusArea());
     EXPECT_EQ (panel.getShownStatus(), "Sound bank not found: /x/y.sf2");
 
-    recorder.areas.clear();
+    recorder.clear();
     engine.setStatusText ("Sound bank not found: /x/y.sf2");
     panel.refresh();
-    EXPECT_TRUE (recorder.areas.empty());
+    EXPECT_TRUE (recorder.none());
 }
 
 TEST (Panel, RowsReceiveMuteSoloSilenceAndOutput)

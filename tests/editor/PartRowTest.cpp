@@ -1,12 +1,12 @@
 #include "editor/PartRow.h"
 #include "editor/PartRowInstrumentDisplay.h"
 #include "editor/PartRowOutputDisplay.h"
-#include "EditorTestSupport.h"
 #include "editor/EditorBridge.h"
 #include "editor/PartRowInspector.h"
 #include "gm2/Gm2DrumSets.h"
 #include "look/CategoryColours.h"
 #include "support/MidiSequence.h"
+#include "widgets/RepaintRecorder.h"
 #include "widgets/WidgetEvents.h"
 
 #include <gtest/gtest.h>
@@ -458,24 +458,12 @@ TEST_F (PartRowTest, TypedValuesAreAcceptedInEveryDisplayedForm)
 TEST_F (PartRowTest, RefreshRepaintsOnlyWhatChanged)
 {
     auto& r = row (5);
-    r.setVisible (true);
     bridge.block();
     refresh();
-    auto& recorder = RepaintRecorder::install (r);
+    auto& recorder = RepaintRecorder::on (r);
 
-    const auto bounds = [] (juce::Component& c) { return c.getBounds(); };
     using Areas = std::set<std::tuple<int, int, int, int>>;
-    const auto recorded = [&]
-    {
-        Areas areas;
-
-        for (const auto& a : recorder.areas)
-            areas.insert ({ a.getX(), a.getY(), a.getWidth(), a.getHeight() });
-
-        recorder.areas.clear();
-        return areas;
-    };
-    const auto areasOf = [] (std::initializer_list<juce::Rectangle<int>> list)
+    const auto areasOf = [] (const std::vector<juce::Rectangle<int>>& list)
     {
         Areas areas;
 
@@ -484,31 +472,38 @@ TEST_F (PartRowTest, RefreshRepaintsOnlyWhatChanged)
 
         return areas;
     };
+    const auto recorded = [&]
+    {
+        const auto areas = areasOf (recorder.areas);
+        EXPECT_EQ (recorder.whole, 0) << "the whole row";
+        recorder.clear();
+        return areas;
+    };
 
-    recorder.areas.clear();
     refresh();
-    EXPECT_TRUE (recorded().empty()) << "nothing changed, nothing repainted";
+    EXPECT_TRUE (recorder.none()) << "nothing changed, nothing repainted";
 
     // The level from a MIDI track: the bar and its number.
     bridge.h.process (512, MidiSequence().cc (6, 7, 50));
     refresh();
-    EXPECT_EQ (recorded(), areasOf ({ bounds (I::level (r)), I::levelTextArea (r) }));
+    EXPECT_EQ (recorded(), areasOf ({ I::level (r).getBounds(), I::levelTextArea (r) }));
 
     // The output: its box only.
     bridge.engine().partOutput[5].exchange (1);
     refresh();
-    EXPECT_EQ (recorded(), areasOf ({ bounds (I::output (r)) }));
+    EXPECT_EQ (recorded(), areasOf ({ I::output (r).getBounds() }));
 
     // A new program: the whole row, for its name, swatch and bar colour.
     bridge.h.process (512, MidiSequence().program (6, 40));
     refresh();
-    EXPECT_EQ (recorded().count ({ 0, 0, r.getWidth(), r.getHeight() }), 1u);
+    EXPECT_EQ (recorder.whole, 1);
+    recorder.clear();
 
     // Silenced: the two boxes dim, the mute button shows its state.
     bridge.engine().muted[5].exchange (true);
     refresh();
-    EXPECT_EQ (recorded(), areasOf ({ bounds (I::mute (r)), bounds (I::instrument (r)), bounds (I::output (r)) }));
+    EXPECT_EQ (recorded(), areasOf ({ I::mute (r).getBounds(), I::instrument (r).getBounds(), I::output (r).getBounds() }));
 
     refresh();
-    EXPECT_TRUE (recorded().empty());
+    EXPECT_TRUE (recorder.none());
 }

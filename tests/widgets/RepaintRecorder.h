@@ -4,11 +4,6 @@
 
 #include <vector>
 
-// In a namespace of each test file's own: the editor tests of the same
-// binary have a recorder of their own under the same name.
-namespace
-{
-
 //==============================================================================
 /** Records the repaints a component asks for. Installed as the component's
     cached image, it sees every repaint of a visible component even without a
@@ -37,5 +32,3 @@ public:
     bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
     void releaseResources() override {}
 };
-
-} // namespace
