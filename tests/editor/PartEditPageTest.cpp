@@ -6,6 +6,7 @@
 #include "look/CategoryColours.h"
 #include "look/Palette.h"
 #include "support/MidiSequence.h"
+#include "widgets/RepaintRecorder.h"
 #include "widgets/WidgetEvents.h"
 
 #include <gtest/gtest.h>
@@ -628,4 +629,60 @@ TEST_F (PartEditPageTest, LayoutAtThePanelsSize)
             check (I::helpArea (page), "help");
         }
     }
+}
+
+TEST_F (PartEditPageTest, RefreshRepaintsOnlyWhatChanged)
+{
+    show (9);
+    auto& recorder = RepaintRecorder::on (page);
+
+    // Knob value boxes are repainted on every refresh; nothing else is
+    // while the part stays as it was.
+    std::vector<juce::Rectangle<int>> valueBoxes;
+    for (auto* knob : I::kitGroups (page)[1].knobs)
+        valueBoxes.push_back (knob->getValueArea() + knob->getPosition());
+    for (auto* knob : I::kitGroups (page)[2].knobs)
+        valueBoxes.push_back (knob->getValueArea() + knob->getPosition());
+    for (auto* knob : I::kitGroups (page)[3].knobs)
+        valueBoxes.push_back (knob->getValueArea() + knob->getPosition());
+
+    const auto onlyValueBoxes = [&]
+    {
+        for (const auto& area : recorder.areas)
+            if (std::none_of (valueBoxes.begin(), valueBoxes.end(), [&] (auto box) { return box.contains (area); }))
+                return false;
+        return recorder.whole == 0;
+    };
+
+    recorder.clear();
+    page.refresh();
+    EXPECT_TRUE (onlyValueBoxes());
+
+    // A drum note edited elsewhere: the list is repainted for its dot.
+    bridge.h.process (512, MidiSequence().nrpn (10, 26, 50, 3));
+    recorder.clear();
+    page.refresh();
+    const auto list = I::noteList (page).getBounds();
+    EXPECT_TRUE (std::any_of (recorder.areas.begin(), recorder.areas.end(), [&] (auto a) { return a.contains (list); }));
+    EXPECT_EQ (recorder.whole, 0);
+
+    // Another kit with the same selected note: the note title changes.
+    bridge.h.process (512, MidiSequence().bankProgram (10, 120, 0, 32));
+    recorder.clear();
+    page.refresh();
+    const auto noteGroup = I::kitGroups (page)[1].area;
+    EXPECT_TRUE (std::any_of (recorder.areas.begin(), recorder.areas.end(), [&] (auto a) { return a == noteGroup; }));
+    EXPECT_EQ (recorder.whole, 0);
+
+    // A melodic part: the whole page changes layout; then a new family
+    // repaints the swatch alone besides the value boxes and the name.
+    bridge.h.process (512, MidiSequence().bankProgram (10, 121, 0, 0));
+    page.refresh();
+    bridge.h.process (512, MidiSequence().program (10, 40));
+    recorder.clear();
+    page.refresh();
+    EXPECT_EQ (recorder.whole, 0);
+    EXPECT_TRUE (std::any_of (recorder.areas.begin(), recorder.areas.end(), [&] (auto a) { return a == I::swatchArea (page); }));
+    for (const auto& area : recorder.areas)
+        EXPECT_FALSE (area.intersects (I::helpArea (page))) << area.toString();
 }
