@@ -66,7 +66,7 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     effectsPage = std::make_unique<EffectsPage> (actions.getEffects, actions.setEffects,
                                                  actions.getSystem, actions.setSystem);
     addChildComponent (*effectsPage);
-    partEditPage = std::make_unique<PageStandIn>();
+    partEditPage = std::make_unique<PartEditPage> (actions.getPart, actions.send, actions.programName);
     addChildComponent (*partEditPage);
 
     pageButton.onClick = [this] { showPage (page == partsPageIndex ? effectsPageIndex : partsPageIndex); };

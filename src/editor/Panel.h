@@ -3,8 +3,8 @@
 #include "editor/EffectsPage.h"
 #include "editor/LanguageButton.h"
 #include "editor/ORV1Editor.h"
-#include "editor/PageStandIn.h"
 #include "editor/PanelActions.h"
+#include "editor/PartEditPage.h"
 #include "editor/PartRow.h"
 #include "editor/ThemeSwatches.h"
 #include "editor/VoiceDisplay.h"
@@ -21,8 +21,7 @@
     its bounds.
 
     The widgets reach the processor only through the function objects of
-    `actions`. The part-edit page is a stand-in of the same size and place
-    until it is built.
+    `actions`.
 */
 class ORV1Editor::Panel  : public juce::Component
 {
@@ -65,7 +64,7 @@ public:
     PanelActions actions;
     std::vector<std::unique_ptr<PartRow>> rows;
     std::unique_ptr<EffectsPage> effectsPage;
-    std::unique_ptr<PageStandIn> partEditPage;
+    std::unique_ptr<PartEditPage> partEditPage;
     juce::TextButton pageButton, resetButton, panicButton, importButton,
                      performanceButton, soundBankButton, helpButton;
     VoiceDisplay voiceDisplay;

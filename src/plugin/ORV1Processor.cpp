@@ -9,11 +9,6 @@ namespace
 {
     using Kind = HostParameters::Kind;
 
-    // Private NRPN numbers (MSB 88) of the part equaliser.
-    constexpr int eqNrpnMsb = 88;
-    constexpr int eqOnNrpn = 32;
-    constexpr int eqBandNrpn[3] = { 34, 39, 36 };   // bass, mid, treble
-
     bool isStereo (const juce::AudioChannelSet& set)
     {
         return set == juce::AudioChannelSet::stereo();
@@ -205,7 +200,7 @@ void ORV1Processor::applyHostParameters() noexcept
             case Kind::masterTune:     system.masterTune = v;         break;
             case Kind::keyShift:       system.keyShift = v;           break;
             case Kind::partEqOn:       addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0); break;
-            case Kind::partEqBand:     addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqBandNrpn[entry.band], v); break;
+            case Kind::partEqBand:     addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqBandNrpn[(size_t) entry.band], v); break;
             default:             break;
         }
     }

@@ -2,6 +2,14 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
+// Private NRPN numbers (MSB 88) of the part equaliser, shared by the host
+// parameters and the part-edit page.
+inline constexpr int eqNrpnMsb = 88;
+inline constexpr int eqOnNrpn  = 32;
+inline constexpr std::array<int, 3> eqBandNrpn { 34, 39, 36 };   // bass, mid, treble
+
 //==============================================================================
 /** [any] Appends one NRPN at sample 0 on the channel of part (1..16, clamped):
     CC99 msb, CC98 lsb, CC6 value, then CC101/CC100 127 so that no parameter
