@@ -16,8 +16,15 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
 {
     auto* proc = processor;
 
+    // A copy of send may outlive the editor (a preview's delayed note-off), and
+    // the host may destroy the processor soon after the editor: what arrives
+    // after the processor has gone is dropped.
     send = midiSink ? std::move (midiSink)
-                    : MidiSink ([proc] (const juce::MidiMessage& m) { proc->queueMidi (m); });
+                    : MidiSink ([weak = juce::WeakReference<ORV1Processor> (proc)] (const juce::MidiMessage& m)
+                                {
+                                    if (auto* live = weak.get())
+                                        live->queueMidi (m);
+                                });
 
     programName = [proc] (int bank, int program) { return proc->getEngine().presetName (bank, program); };
     getPart     = [proc] (int part) { return proc->getEngine().getPartState (part); };

@@ -20,7 +20,8 @@ class ORV1Processor;
     could send; mute, solo, outputs, the reset request and the voice peak are
     single atomics; effect and system settings are whole packed words.
     Each function captures the processor by pointer (it outlives every
-    editor) and, for a part's functions, the part index. All of them run on
+    editor) and, for a part's functions, the part index; send holds it by weak
+    reference, since a copy of it may run after the editor has closed. All of them run on
     the message thread.
 */
 struct PanelActions

@@ -142,5 +142,6 @@ private:
     SoundEngine engine;
     HostParameters hostParameters { *this };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ORV1Processor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORV1Processor)
 };

@@ -356,6 +356,24 @@ TEST_F (PartEditPageTest, PlayNoteEndsItsNoteAfterThePageIsGone)
     click (I::eqOn (silent));
 }
 
+TEST_F (PartEditPageTest, ANoteOffDueAfterTheProcessorHasGoneIsDropped)
+{
+    // A host may close the editor and destroy the plug-in within the note's
+    // 400 ms: the pending note-off must not reach a processor that is gone.
+    auto harness = std::make_unique<ProcessorHarness> (false);
+    const PanelActions actions { harness->processor };
+
+    {
+        PartEditPage doomed { actions.getPart, actions.send, actions.programName };
+        doomed.playNote (60);
+    }
+    harness.reset();
+
+    int ticks = 0;
+    EditorBridge::pumpMessagesUntil ([&ticks] { return ++ticks < 0; }, 700);
+    SUCCEED();  // a sanitizer build reports any use of the destroyed processor
+}
+
 TEST_F (PartEditPageTest, PreviewPlaysMiddleCOrTheSelectedDrumNote)
 {
     const auto preview = [this]
