@@ -14,6 +14,8 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 # and monospaced typefaces, which a fresh machine may not have at all;
 # DejaVu Sans and DejaVu Sans Mono cover the six UI languages. JUCE finds the
 # font folders through /etc/fonts/fonts.conf (fontconfig-config).
+# xvfb, xauth, x11-utils (xprop): the editor test opens the bundle's editor in
+# a real window on a virtual display.
 as_root apt-get update
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build ccache pkg-config \
@@ -21,7 +23,8 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     libfluidsynth3 fluid-soundfont-gm \
     fonts-dejavu-core fontconfig-config \
     libgtest-dev \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev \
+    xvfb xauth x11-utils
 
 # Debian's bank stands in for the default bank: General MIDI sounds in bank 0,
 # variations in bank 8, drum kits in bank 128.

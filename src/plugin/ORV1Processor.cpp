@@ -1,6 +1,7 @@
 #include "ORV1Processor.h"
 
 #include "editor/AppSettings.h"
+#include "editor/ORV1Editor.h"
 #include "plugin/ParameterMessages.h"
 #include "state/StateBlock.h"
 
@@ -52,7 +53,7 @@ ORV1Processor::~ORV1Processor()
 
 juce::AudioProcessorEditor* ORV1Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ORV1Editor (*this);
 }
 
 bool ORV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -439,6 +440,12 @@ void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
 
     storeSettingsWords (state.effects, state.system);
     displayColour.exchange (state.displayColour);
+
+    if (auto* editor = dynamic_cast<ORV1Editor*> (getActiveEditor()))
+    {
+        editor->setScale (state.uiScale);
+        editor->setDisplayColour (state.displayColour);
+    }
 
     for (size_t i = 0; i < SynthState::numParts; ++i)
     {

@@ -1,0 +1,61 @@
+#include "PanelActions.h"
+
+#include "engine/SettingsWords.h"
+#include "plugin/ORV1Processor.h"
+
+namespace
+{
+    size_t partIndex (int part) noexcept
+    {
+        return (size_t) juce::jlimit (0, SynthState::numParts - 1, part);
+    }
+}
+
+PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
+    : processor (&p)
+{
+    auto* proc = processor;
+
+    send = midiSink ? std::move (midiSink)
+                    : MidiSink ([proc] (const juce::MidiMessage& m) { proc->queueMidi (m); });
+
+    programName = [proc] (int bank, int program) { return proc->getEngine().presetName (bank, program); };
+    getPart     = [proc] (int part) { return proc->getEngine().getPartState (part); };
+
+    getEffects = [proc] { return SettingsWords::unpackEffects (proc->getEngine().effectsWord.load()); };
+    setEffects = [proc] (const EffectSettings& e) { proc->getEngine().effectsWord.store (SettingsWords::packEffects (e)); };
+    getSystem  = [proc] { return SettingsWords::unpackSystem (proc->getEngine().systemWord.load()); };
+    setSystem  = [proc] (const SystemSettings& s) { proc->getEngine().systemWord.store (SettingsWords::packSystem (s)); };
+
+    requestReset = [proc] { proc->requestReset(); };
+    resetPeak    = [proc] { proc->getEngine().voicePeak.store (0); };
+
+    // All sound off, then all notes off, channel by channel; played at the
+    // start of the next block.
+    panic = [sink = send]
+    {
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            sink (juce::MidiMessage::controllerEvent (channel, 120, 0));
+            sink (juce::MidiMessage::controllerEvent (channel, 123, 0));
+        }
+    };
+}
+
+std::function<void (bool)> PanelActions::muteFor (int part) const
+{
+    return [proc = processor, i = partIndex (part)] (bool on) { proc->getEngine().muted[i].exchange (on); };
+}
+
+std::function<void (bool)> PanelActions::soloFor (int part) const
+{
+    return [proc = processor, i = partIndex (part)] (bool on) { proc->getEngine().soloed[i].exchange (on); };
+}
+
+std::function<void (int)> PanelActions::outputFor (int part) const
+{
+    return [proc = processor, i = partIndex (part)] (int output)
+    {
+        proc->getEngine().partOutput[i].exchange (juce::jlimit (0, 3, output));
+    };
+}

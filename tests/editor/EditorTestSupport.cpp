@@ -1,0 +1,50 @@
+#include "EditorTestSupport.h"
+
+#include "lang/Lang.h"
+
+namespace juce
+{
+    // The framework's own step of its message loop: delivers one pending
+    // message, or returns false when none is waiting.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+ScopedLanguage::ScopedLanguage (int language)
+    : previous (Lang::currentLanguage())
+{
+    Lang::currentLanguage() = language;
+}
+
+ScopedLanguage::~ScopedLanguage()
+{
+    Lang::currentLanguage() = previous;
+}
+
+OpenEditor::OpenEditor (double scale, int colour)
+{
+    harness.processor.uiScale.store (scale);
+    harness.processor.displayColour.store (colour);
+    view.reset (harness.processor.createEditorIfNeeded());
+}
+
+void dispatchPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {}
+}
+
+juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+void writeSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (ORVANTA_SNAPSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}

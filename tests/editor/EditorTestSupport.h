@@ -1,0 +1,45 @@
+#pragma once
+
+#include "editor/ORV1Editor.h"
+#include "editor/Panel.h"
+#include "support/ProcessorHarness.h"
+#include "support/TemporaryHome.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+//==============================================================================
+/** Sets the process's UI language for the test's lifetime. */
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage (int language);
+    ~ScopedLanguage();
+
+private:
+    int previous;
+};
+
+/** A processor on the test bank with its editor open, as a host opens it. */
+struct OpenEditor
+{
+    explicit OpenEditor (double scale = 1.0, int colour = 0);
+
+    ORV1Editor& editor()                        { return *dynamic_cast<ORV1Editor*> (view.get()); }
+    ORV1Editor::Panel& panel()                  { return editor().getPanel(); }
+
+    TemporaryHome home;
+    ProcessorHarness harness;
+    std::unique_ptr<juce::AudioProcessorEditor> view;
+};
+
+/** Runs the messages posted so far (and those they post) on this thread. */
+void dispatchPendingMessages();
+
+/** The whole editor drawn as the host would show it. */
+juce::Image snapshot (juce::Component&);
+
+/** Writes an image to the snapshot folder of the build. */
+void writeSnapshot (const juce::Image&, const juce::String& name);

@@ -1,0 +1,263 @@
+#include "EditorTestSupport.h"
+
+#include "editor/AppSettings.h"
+
+#include "editor/LanguageMenu.h"
+#include "lang/Lang.h"
+#include "support/MidiSequence.h"
+#include "widgets/RepaintRecorder.h"
+
+#include <gtest/gtest.h>
+
+using Rect = juce::Rectangle<int>;
+
+TEST (Panel, LayoutAtTheDesignSize)
+{
+    ScopedLanguage english (0);
+    OpenEditor open;
+    auto& panel = open.panel();
+
+    EXPECT_EQ (panel.swatches.getBounds(), Rect (262, 31, 70, 15));
+    EXPECT_EQ (panel.languageButton.getBounds(), Rect (344, 29, 34, 19));
+    EXPECT_EQ (panel.helpButton.getBounds(), Rect (710, 17, 26, 26));
+
+    const auto voices = panel.voiceDisplay.getBounds();
+    EXPECT_EQ (voices.getRight(), 710 - 12);
+    EXPECT_EQ (voices.getY(), 8);
+    EXPECT_EQ (voices.getHeight(), 44);
+    EXPECT_EQ (voices.getWidth(), VoiceDisplay::widthForTwoCounts());
+
+    const auto bank = panel.soundBankButton.getBounds();
+    EXPECT_EQ (bank.getRight(), voices.getX() - 12);
+    EXPECT_EQ (bank.getY(), 17);
+    EXPECT_EQ (bank.getHeight(), 26);
+    EXPECT_GE (bank.getWidth(), 104);
+
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (panel.rows[(size_t) i]->getBounds(), Rect (14, 74 + 27 * i, 732, 26)) << "row " << i;
+
+    EXPECT_EQ (panel.effectsPage->getBounds(), Rect (14, 66, 732, 440));
+    EXPECT_EQ (panel.partEditPage->getBounds(), Rect (14, 66, 732, 440));
+
+    // The bottom row from the right: panic, reset, page, import, performance,
+    // 10 apart, all 28 high at y 518; the status line takes what is left.
+    EXPECT_EQ (panel.panicButton.getBounds(), Rect (746 - panel.panicButton.getWidth(), 518, panel.panicButton.getWidth(), 28));
+    const juce::TextButton* order[] = { &panel.panicButton, &panel.resetButton, &panel.pageButton,
+                                        &panel.importButton, &panel.performanceButton };
+    EXPECT_GE (panel.panicButton.getWidth(), 84);
+    EXPECT_GE (panel.resetButton.getWidth(), 104);
+    EXPECT_GE (panel.pageButton.getWidth(), 90);
+    EXPECT_GE (panel.importButton.getWidth(), 118);
+
+    for (size_t i = 1; i < std::size (order); ++i)
+    {
+        EXPECT_EQ (order[i]->getRight(), order[i - 1]->getX() - 10) << order[i]->getButtonText();
+        EXPECT_EQ (order[i]->getY(), 518);
+        EXPECT_EQ (order[i]->getHeight(), 28);
+    }
+
+    const auto status = panel.getStatusArea();
+    EXPECT_EQ (status, Rect (20, 514, panel.performanceButton.getX() - 10 - 14 - 12, 36));
+    EXPECT_EQ (status.getRight(), panel.performanceButton.getX() - 16);
+}
+
+TEST (Panel, ChildrenInTheirStackingOrder)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+    std::vector<juce::Component*> expected;
+
+    for (auto& row : panel.rows)
+        expected.push_back (row.get());
+
+    for (juce::Component* c : { (juce::Component*) panel.effectsPage.get(), (juce::Component*) panel.partEditPage.get(),
+                                (juce::Component*) &panel.pageButton, (juce::Component*) &panel.resetButton,
+                                (juce::Component*) &panel.panicButton, (juce::Component*) &panel.importButton,
+                                (juce::Component*) &panel.performanceButton, (juce::Component*) &panel.soundBankButton,
+                                (juce::Component*) &panel.helpButton, (juce::Component*) &panel.swatches,
+                                (juce::Component*) &panel.languageButton, (juce::Component*) &panel.voiceDisplay })
+        expected.push_back (c);
+
+    const auto& children = panel.getChildren();
+    EXPECT_EQ (std::vector<juce::Component*> (children.begin(), children.end()), expected);
+}
+
+TEST (Panel, PagesShowOneLayerAtATime)
+{
+    ScopedLanguage english (0);
+    OpenEditor open;
+    auto& panel = open.panel();
+
+    auto visibleLayer = [&panel]
+    {
+        const bool rows = std::all_of (panel.rows.begin(), panel.rows.end(), [] (auto& r) { return r->isVisible(); });
+        const bool noRows = std::none_of (panel.rows.begin(), panel.rows.end(), [] (auto& r) { return r->isVisible(); });
+        EXPECT_TRUE (rows || noRows);
+        return juce::String (rows ? "rows" : "") + (panel.effectsPage->isVisible() ? "effects" : "")
+             + (panel.partEditPage->isVisible() ? "edit" : "");
+    };
+
+    EXPECT_EQ (visibleLayer(), "rows");
+    EXPECT_EQ (panel.pageButton.getButtonText(), "Effects");
+    const int buttonWidth = panel.pageButton.getWidth();
+
+    panel.pageButton.triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (panel.getPage(), 1);
+    EXPECT_EQ (visibleLayer(), "effects");
+    EXPECT_EQ (panel.pageButton.getButtonText(), "Parts");
+    EXPECT_EQ (panel.pageButton.getWidth(), buttonWidth) << "the page button fits both labels";
+
+    panel.pageButton.triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (visibleLayer(), "rows");
+
+    // A row's edit button leads to the part-edit page; the page button leads
+    // back to the parts page, not to the effects page.
+    panel.rows[6]->onEdit();
+    EXPECT_EQ (panel.getPage(), 2);
+    EXPECT_EQ (panel.getEditedPart(), 6);
+    EXPECT_EQ (visibleLayer(), "edit");
+    EXPECT_EQ (panel.pageButton.getButtonText(), "Parts");
+
+    panel.pageButton.triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (panel.getPage(), 0);
+
+    panel.editPart (40);
+    EXPECT_EQ (panel.getEditedPart(), 15);
+}
+
+TEST (Panel, RefreshTakesEachNoteOnceAndRepaintsOnlyWhatChanged)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+    auto& engine = open.harness.engine();
+
+    // Let the engine settle its status and counts, then start from a refresh
+    // that has taken everything.
+    open.harness.process();
+    panel.refresh();
+    auto& recorder = RepaintRecorder::on (panel);
+
+    panel.refresh();
+    EXPECT_TRUE (recorder.none()) << "nothing changed, nothing repainted";
+
+    open.harness.process (512, MidiSequence().noteOn (5, 60, 100));
+    panel.refresh();
+    EXPECT_EQ (panel.rows[4]->activity, 100);
+    EXPECT_EQ (engine.activity[4].load(), 0);
+    EXPECT_EQ (panel.voiceDisplay.voices, engine.voicesNow.load());
+    EXPECT_GT (panel.voiceDisplay.voices, 0);
+    EXPECT_EQ (recorder.whole, 0);
+    ASSERT_FALSE (recorder.areas.empty());
+    for (const auto& area : recorder.areas)
+        EXPECT_EQ (area, panel.voiceDisplay.getBounds()) << "only the voice display changed";
+
+    recorder.clear();
+    panel.refresh();
+    EXPECT_EQ (panel.rows[4]->activity, 0) << "each note-on reaches its row once";
+    EXPECT_TRUE (recorder.none());
+
+    // The status line repaints when the text changes, not when it is the same.
+    engine.setStatusText ("Sound bank not found: /x/y.sf2");
+    panel.refresh();
+    EXPECT_EQ (recorder.whole, 0);
+    ASSERT_EQ (recorder.areas.size(), 1u);
+    EXPECT_EQ (recorder.areas[0], panel.getStatusArea());
+    EXPECT_EQ (panel.getShownStatus(), "Sound bank not found: /x/y.sf2");
+
+    recorder.clear();
+    engine.setStatusText ("Sound bank not found: /x/y.sf2");
+    panel.refresh();
+    EXPECT_TRUE (recorder.none());
+}
+
+TEST (Panel, RowsReceiveMuteSoloSilenceAndOutput)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+
+    panel.rows[2]->onSolo (true);
+    panel.rows[7]->onMute (true);
+    panel.rows[9]->onOutputChange (3);
+    panel.refresh();
+
+    EXPECT_TRUE (panel.rows[2]->solo);
+    EXPECT_FALSE (panel.rows[2]->silenced);
+    EXPECT_TRUE (panel.rows[7]->mute);
+    EXPECT_TRUE (panel.rows[7]->silenced);
+    EXPECT_TRUE (panel.rows[0]->silenced) << "another part is soloed";
+    EXPECT_EQ (panel.rows[9]->output, 3);
+    EXPECT_TRUE (panel.rows[9]->state.drum) << "part 10 is the drum part";
+}
+
+TEST (Panel, StatusLineTranslatesOnlyTheEnginesPhrases)
+{
+    struct Case { int language; const char* status; const char* shown; };
+    const Case cases[] = {
+        { 0, "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz", "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz" },
+        { 1, "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz", "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz" },
+        { 5, "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz", "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz" },
+        { 1, "Sound bank not found: /home/a/b.sf2", "Banque de sons introuvable : /home/a/b.sf2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        ScopedLanguage language (c.language);
+        EXPECT_EQ (ORV1Editor::Panel::translateStatus (juce::String::fromUTF8 (c.status)), juce::String::fromUTF8 (c.shown));
+    }
+
+    // A fallback note keeps the failed file's name and the default bank's label.
+    ScopedLanguage french (1);
+    const auto note = ORV1Editor::Panel::translateStatus ("FluidSynth 2.3.1, x.sf2 not found, " ORVANTA_DEFAULT_BANK_LABEL ", 44100 Hz");
+    EXPECT_TRUE (note.contains ("x.sf2"));
+    EXPECT_TRUE (note.contains (ORVANTA_DEFAULT_BANK_LABEL));
+    EXPECT_FALSE (note.contains (" not found, "));
+}
+
+TEST (Panel, LanguageChangeRebuildsEveryOpenEditorOnItsPageAndPart)
+{
+    ScopedLanguage english (0);
+    OpenEditor first;
+    OpenEditor second (1.5);
+
+    first.panel().editPart (7);
+    second.panel().showPage (1);
+    auto* firstOld = &first.panel();
+    auto* secondOld = &second.panel();
+
+    LanguageMenu::choose (3);       // Deutsch
+    EXPECT_EQ (&first.panel(), firstOld) << "the rebuild is posted, not done inside the notification";
+    dispatchPendingMessages();
+
+    EXPECT_NE (&first.panel(), firstOld);
+    EXPECT_NE (&second.panel(), secondOld);
+    EXPECT_EQ (first.panel().getPage(), 2);
+    EXPECT_EQ (first.panel().getEditedPart(), 7);
+    EXPECT_EQ (second.panel().getPage(), 1);
+    EXPECT_EQ (first.panel().resetButton.getButtonText(), juce::String::fromUTF8 ("GM2-Reset"));
+    EXPECT_EQ (first.panel().soundBankButton.getButtonText(), juce::String::fromUTF8 ("Klangbank\xe2\x80\xa6"));
+    EXPECT_TRUE (first.panel().soundBankButton.getTooltip().contains (ORVANTA_DEFAULT_BANK_LABEL))
+        << "the new panel's first refresh names the build's default bank";
+    EXPECT_FLOAT_EQ (second.panel().getTransform().mat00, 1.5f);
+    EXPECT_EQ (second.panel().getParentComponent(), &second.editor());
+    EXPECT_EQ (readSetting ("language", {}), "de");
+
+    // Choosing the language already shown rebuilds nothing.
+    auto* current = &first.panel();
+    LanguageMenu::choose (3);
+    dispatchPendingMessages();
+    EXPECT_EQ (&first.panel(), current);
+}
+
+TEST (Panel, RebuildPostedForAClosedEditorDoesNothing)
+{
+    ScopedLanguage english (0);
+    auto open = std::make_unique<OpenEditor>();
+    open->editor().languageChanged();
+    open.reset();
+    dispatchPendingMessages();
+    SUCCEED();
+}
