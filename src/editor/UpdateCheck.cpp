@@ -16,6 +16,12 @@ UpdateCheck::~UpdateCheck()
     stopThread (stopTimeoutMilliseconds);
 }
 
+void UpdateCheck::setServer (const juce::String& server)
+{
+    jassert (! isThreadRunning());
+    address = versionAddress (server);
+}
+
 juce::String UpdateCheck::defaultServer()
 {
     return juce::String (ORVANTA_UPDATE_SCHEME) + "://" + ORVANTA_UPDATE_SERVER;

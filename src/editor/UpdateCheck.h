@@ -28,6 +28,10 @@ public:
     /** [message] Waits for a running check (at most stopTimeoutMilliseconds). */
     ~UpdateCheck() override;
 
+    /** [message] Asks another server from the next start on; only while
+        the thread is not running. */
+    void setServer (const juce::String& server);
+
     /** [any] The maker's server with its scheme, from the build's settings. */
     static juce::String defaultServer();
 
@@ -46,7 +50,7 @@ public:
 private:
     void run() override;
 
-    const juce::URL address;     // fixed before the thread can start
+    juce::URL address;       // changed only while the thread is not running
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateCheck)
 };

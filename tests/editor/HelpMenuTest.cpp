@@ -1,10 +1,27 @@
 #include "DialogRecorder.h"
 #include "EditorTestSupport.h"
 
+#include "support/LocalHttpServer.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
+    // Runs the message loop until the condition holds, at most 10 s.
+    template <typename Condition>
+    bool waitFor (Condition condition)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            dispatchPendingMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return condition();
+    }
+
     struct HelpEditor  : OpenEditor
     {
         HelpEditor()
@@ -99,4 +116,47 @@ TEST (HelpMenu, UpdateResultsOfferTheDownloadOnlyForANewerVersion)
             EXPECT_EQ (options.getButtonText (0), "OK");
         }
     }
+}
+
+TEST (HelpMenu, UpdateCheckFromTheMenuIsRefusedWhileOneRunsAndItsAnswerIsShown)
+{
+    LocalHttpServer server;
+    server.setReply (200, "1.2.2", 500);
+    HelpEditor e;
+    auto& panel = e.panel();
+    panel.updateCheck.setServer (server.address());
+
+    panel.showHelpMenu();
+    e.user.menus.back().answer (2);
+    ASSERT_TRUE (panel.updateCheck.isThreadRunning());
+
+    panel.showHelpMenu();
+    EXPECT_FALSE (e.user.menus.back().isEnabled (2));
+    e.user.menus.back().answer (2);          // a second start is refused
+
+    ASSERT_TRUE (waitFor ([&] { return ! e.user.boxes.empty(); }));
+    EXPECT_EQ (e.user.boxes.back().text(), "Version 1.2.2 is available. You have version 1.2.1.");
+
+    panel.updateCheck.waitForThreadToExit (5000);
+    panel.showHelpMenu();
+    EXPECT_TRUE (e.user.menus.back().isEnabled (2));
+    dispatchPendingMessages();
+    EXPECT_EQ (e.user.boxes.size(), 1u);     // one check, one answer
+}
+
+TEST (HelpMenu, ClosingTheEditorDuringACheckWaitsForItAndShowsNothing)
+{
+    LocalHttpServer server;
+    server.setReply (200, "1.2.2", 1000);
+    HelpEditor e;
+    e.panel().updateCheck.setServer (server.address());
+    e.panel().showHelpMenu();
+    e.user.menus.back().answer (2);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    e.view.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) UpdateCheck::stopTimeoutMilliseconds);
+
+    dispatchPendingMessages();
+    EXPECT_TRUE (e.user.boxes.empty());
 }

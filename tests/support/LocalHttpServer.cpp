@@ -21,11 +21,12 @@ juce::String LocalHttpServer::address() const
     return "http://127.0.0.1:" + juce::String (listener.getBoundPort());
 }
 
-void LocalHttpServer::setReply (int statusCode, const juce::String& body)
+void LocalHttpServer::setReply (int statusCode, const juce::String& body, int delayMilliseconds)
 {
     const juce::ScopedLock scope (lock);
     status = statusCode;
     replyBody = body;
+    delay = delayMilliseconds;
 }
 
 juce::String LocalHttpServer::lastRequestLine() const
@@ -75,14 +76,19 @@ void LocalHttpServer::answer (juce::StreamingSocket& connection)
         request.write (buffer, (size_t) n);
     }
 
-    int code;
+    int code, wait;
     juce::String body;
     {
         const juce::ScopedLock scope (lock);
         requestLine = request.toString().upToFirstOccurrenceOf ("\r\n", false, false);
         code = status;
         body = replyBody;
+        wait = delay;
     }
+
+    // A slow server, in steps, so that closing the server is not held up.
+    for (int waited = 0; waited < wait && ! threadShouldExit(); waited += 10)
+        juce::Thread::sleep (10);
 
     const auto bytes = body.toStdString();
     const auto head = "HTTP/1.1 " + juce::String (code) + (code == 200 ? " OK" : " Not Found") + "\r\n"

@@ -16,8 +16,8 @@ public:
     /** "http://127.0.0.1:<port>". */
     juce::String address() const;
 
-    /** The reply to every later request. */
-    void setReply (int statusCode, const juce::String& body);
+    /** The reply to every later request, sent after the given delay. */
+    void setReply (int statusCode, const juce::String& body, int delayMilliseconds = 0);
 
     /** The request line of the last request ("GET /path HTTP/1.1"). */
     juce::String lastRequestLine() const;
@@ -33,6 +33,7 @@ private:
     juce::StreamingSocket listener;
     mutable juce::CriticalSection lock;
     int status = 200;
+    int delay = 0;
     juce::String replyBody;
     juce::String requestLine;
 };
