@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# libcurl4-gnutls-dev: the framework's HTTP client on Linux (the update
+# check); never libcurl4-openssl-dev, which conflicts with it and takes
+# juce-modules-source away. groff: turns the manual into a PDF.
 # fonts-dejavu-core: the editor draws with the framework's default sans-serif
 # and monospaced typefaces, which a fresh machine may not have at all;
 # DejaVu Sans and DejaVu Sans Mono cover the six UI languages. JUCE finds the
@@ -24,6 +27,8 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     fonts-dejavu-core fontconfig-config \
     libgtest-dev \
     clang libclang-rt-14-dev \
+    libcurl4-gnutls-dev \
+    groff \
     xvfb xauth x11-utils
 
 # Debian's bank stands in for the default bank: General MIDI sounds in bank 0,
@@ -41,5 +46,9 @@ data_dir="${ORVANTA_DATA_DIR:-/opt/Orvanta}"
 if [ -n "${ORVANTA_DATA_DIR:-}" ]; then run=; else run=as_root; fi
 $run mkdir -p "$data_dir"
 $run ln -sfn /usr/share/sounds/sf2/FluidR3_GM.sf2 "$data_dir/FluidR3_GM.sf2"
+
+# The English manual; the other languages fall back to it.
+tools/manual/build-manual.sh "build/Orvanta - Manual.pdf"
+$run cp "build/Orvanta - Manual.pdf" "$data_dir/Orvanta - Manual.pdf"
 
 echo "Orvanta installed: $HOME/.vst3/Orvanta.vst3, data in $data_dir"

@@ -76,15 +76,23 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     panicButton.onClick = actions.panic;
     addAndMakeVisible (panicButton);
 
-    // The import, performance, sound-bank and help menus come with their own
-    // dialogs; until then the buttons stand in their places.
     importButton.setButtonText (Lang::translate ("Import TTS-1..."));
+    importButton.onClick = [this] { chooseProject(); };
     addAndMakeVisible (importButton);
     performanceButton.setButtonText (Lang::translate ("Performance..."));
+    performanceButton.onClick = [this] { showPerformanceMenu(); };
     addAndMakeVisible (performanceButton);
     soundBankButton.setButtonText (Lang::translate ("Sound bank..."));
+    soundBankButton.onClick = [this] { showSoundFontMenu(); };
     addAndMakeVisible (soundBankButton);
     helpButton.setTooltip (Lang::translate ("Manual and updates"));
+    helpButton.onClick = [this] { showHelpMenu(); };
+    updateCheck.onResult = [safe = juce::Component::SafePointer<Panel> (this)] (const juce::String& latest)
+    {
+        if (safe != nullptr)
+            safe->showUpdateResult (latest);
+    };
+    openDocument = [] (const juce::File& file) { return juce::Process::openDocument (file.getFullPathName(), {}); };
     addAndMakeVisible (helpButton);
 
     swatches.onChange = [this] (int colour) { chooseDisplayColour (colour); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DialogPresenter.h"
 #include "editor/EffectsPage.h"
 #include "editor/LanguageButton.h"
 #include "editor/ORV1Editor.h"
@@ -7,7 +8,9 @@
 #include "editor/PartEditPage.h"
 #include "editor/PartRow.h"
 #include "editor/ThemeSwatches.h"
+#include "editor/UpdateCheck.h"
 #include "editor/VoiceDisplay.h"
+#include "import/Tts1Instance.h"
 
 #include <memory>
 #include <vector>
@@ -53,6 +56,46 @@ public:
     /** [message] Names the sound bank in the button's tooltip. */
     void updateSoundBankTooltip();
 
+    //==============================================================================
+    // Menus and dialogs. All asynchronous: each result reaches its callback
+    // later, and a callback whose panel has gone does nothing.
+
+    /** [message] An information box with one "OK"; title and text come
+        translated. */
+    void showMessage (const juce::String& title, const juce::String& text);
+
+    /** [message] Sound bank: the menu (current bank, choose a file, back to
+        the default bank), the file dialog, and the change itself (an empty
+        path is the default bank), which reports a bank that failed. */
+    void showSoundFontMenu();
+    void chooseSoundFont();
+    void switchSoundBank (const juce::String& path);
+
+    /** [message] Performances: the menu, and the dialog that saves or loads
+        one; performanceChosen handles the dialog's answer. */
+    void showPerformanceMenu();
+    void choosePerformance (bool save);
+    void performanceChosen (bool save, const juce::File& file);
+
+    /** [message] TTS-1 import: the project dialog, reading and scanning the
+        chosen project, and the question and import for one instance. */
+    void chooseProject();
+    void readProject (const juce::File& project);
+    void confirmImport (size_t index);
+
+    /** [message] Help: the menu (manual, update check), the manual in the UI
+        language, and the answer of the update check. */
+    void showHelpMenu();
+    void openManual();
+    void showUpdateResult (const juce::String& latest);
+
+    /** Shows menus, boxes and file dialogs; tests put their own in its place. */
+    std::unique_ptr<DialogPresenter> dialogs = std::make_unique<DialogPresenter>();
+
+    /** Opens a document with the system's default application; false when
+        that failed. Tests put their own in its place. */
+    std::function<bool (const juce::File&)> openDocument;
+
     int getPage() const noexcept                            { return page; }
     int getEditedPart() const noexcept                      { return partEditPage->part; }
     juce::Rectangle<int> getStatusArea() const noexcept     { return statusArea; }
@@ -70,6 +113,10 @@ public:
     VoiceDisplay voiceDisplay;
     ThemeSwatches swatches;
     LanguageButton languageButton;
+
+    std::unique_ptr<juce::FileChooser> chooser;     // the one file dialog open at a time
+    UpdateCheck updateCheck;
+    std::vector<Tts1Instance> tts1Instances;        // of the last project read
 
 private:
     void layOutBottomRow (juce::Rectangle<int> strip);

@@ -396,6 +396,12 @@ juce::String SoundEngine::getSoundBankPath() const
     return soundBankPath;
 }
 
+juce::String SoundEngine::getBankLabel() const
+{
+    const juce::ScopedLock lock (infoLock);
+    return bankLabel;
+}
+
 juce::String SoundEngine::presetName (int bank, int program) const
 {
     const juce::ScopedLock lock (infoLock);

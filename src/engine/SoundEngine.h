@@ -134,6 +134,9 @@ public:
     /** [any] The chosen bank path; empty = the default bank. */
     juce::String getSoundBankPath() const;
 
+    /** [any] The label of the bank that plays, as menus name it. */
+    juce::String getBankLabel() const;
+
     /** [any] The loaded bank's name for a preset, or empty. */
     juce::String presetName (int bank, int program) const;
 

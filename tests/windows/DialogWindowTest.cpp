@@ -1,0 +1,216 @@
+// The panel's menus and message boxes as a user meets them: real popup
+// menus and alert windows on a display (run under Xvfb), answered through
+// the keyboard and the boxes' own buttons.
+
+#include "editor/EditorTestSupport.h"
+
+#include "support/TemporaryFolder.h"
+#include "support/Tts1ProjectWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Lets the message loop run, including the display's events, until the
+    // condition holds or 5 s have passed.
+    template <typename Condition>
+    bool runUntil (Condition condition)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            dispatchPendingMessages();
+            juce::Thread::sleep (10);
+        }
+
+        return true;
+    }
+
+    juce::AlertWindow* findAlertWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                if (alert->isVisible())
+                    return alert;
+
+        return nullptr;
+    }
+
+    // The open popup menu: the one window on the desktop that is neither the
+    // editor's nor a box.
+    juce::Component* findMenuWindow (juce::Component& editor)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* c = desktop.getComponent (i);
+
+            if (c != &editor && c->isVisible() && dynamic_cast<juce::AlertWindow*> (c) == nullptr
+                && dynamic_cast<juce::TooltipWindow*> (c) == nullptr)
+                return c;
+        }
+
+        return nullptr;
+    }
+
+    void pressButton (juce::AlertWindow& alert, const juce::String& text)
+    {
+        for (auto* child : alert.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                if (button->getButtonText() == text)
+                {
+                    button->triggerClick();
+                    return;
+                }
+
+        ADD_FAILURE() << "no button " << text;
+    }
+
+    juce::StringArray buttonTexts (juce::AlertWindow& alert)
+    {
+        juce::StringArray texts;
+
+        for (auto* child : alert.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                texts.add (button->getButtonText());
+
+        return texts;
+    }
+
+    // An open editor in a window of its own, as a host shows it.
+    struct WindowedEditor  : OpenEditor
+    {
+        WindowedEditor()
+        {
+            editor().addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor().setTopLeftPosition (100, 100);
+            editor().setVisible (true);
+            runUntil ([this] { return editor().isShowing(); });
+        }
+
+        ~WindowedEditor()
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+
+            while (auto* alert = findAlertWindow())
+                alert->exitModalState (0);
+
+            dispatchPendingMessages();
+        }
+    };
+
+    Tts1BlockWriter namedBlock (const char* partName, int program)
+    {
+        Tts1BlockWriter block;
+        block.setPart (0, 3, program);
+        block.setPartText (0, 319, partName);
+        return block;
+    }
+}
+
+TEST (DialogWindows, TwoTts1OfferAMenuAndTheChosenOneIsImportedAfterTheQuestion)
+{
+    WindowedEditor e;
+    auto& panel = e.panel();
+    const auto folder = createTemporaryFolder ("orvanta-windows");
+    const auto project = folder.getChildFile ("Two.cwp");
+
+    Tts1ProjectWriter writer;
+    writer.record ("Piano Track", namedBlock ("Piano 1", 0)).padding (10).record ("Strings Track", namedBlock ("Strings", 48));
+    const auto bytes = writer.toMemoryBlock();
+    project.replaceWithData (bytes.getData(), bytes.getSize());
+
+    panel.readProject (project);
+
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; })) << "no menu window";
+
+    // The first item is highlighted by the first arrow key; the second by
+    // the next.
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    juce::AlertWindow* question = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (question = findAlertWindow()) != nullptr; })) << "no question";
+    EXPECT_EQ (question->getName(), "Import TTS-1 settings");
+    EXPECT_EQ (buttonTexts (*question), juce::StringArray (std::initializer_list<juce::String> { "Import", "Cancel" }));
+    writeSnapshot (snapshot (*question), "dialog-import-question");
+
+    pressButton (*question, "Import");
+    juce::AlertWindow* report = nullptr;
+    ASSERT_TRUE (runUntil ([&] { report = findAlertWindow(); return report != nullptr && report != question; }));
+    EXPECT_EQ (report->getName(), "Import TTS-1 settings");
+    EXPECT_EQ (buttonTexts (*report), juce::StringArray ("OK"));
+    writeSnapshot (snapshot (*report), "dialog-import-report");
+
+    e.harness.process();
+    EXPECT_EQ (e.harness.processor.getSynthState().parts[0].program, 48);
+
+    pressButton (*report, "OK");
+    EXPECT_TRUE (runUntil ([] { return findAlertWindow() == nullptr; }));
+    folder.deleteRecursively();
+}
+
+TEST (DialogWindows, DismissedMenuChangesNothingAndTheHelpMenuNamesAMissingManual)
+{
+    WindowedEditor e;
+    auto& panel = e.panel();
+
+    panel.soundBankButton.triggerClick();
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; }));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (runUntil ([&] { return findMenuWindow (e.editor()) == nullptr; }));
+    EXPECT_EQ (findAlertWindow(), nullptr);
+    EXPECT_TRUE (e.harness.engine().getSoundBankPath().isEmpty());
+
+    // Help menu, "Open the manual" with no manual installed: the box names
+    // the English file.
+    panel.openDocument = [] (const juce::File&) { return true; };
+    panel.helpButton.triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; }));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    juce::AlertWindow* box = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (box = findAlertWindow()) != nullptr; }));
+    EXPECT_EQ (box->getName(), "Manual");
+    pressButton (*box, "OK");
+    EXPECT_TRUE (runUntil ([] { return findAlertWindow() == nullptr; }));
+}
+
+TEST (DialogWindows, AnAnswerGivenAfterTheEditorClosedDoesNothing)
+{
+    auto e = std::make_unique<WindowedEditor>();
+    auto& harness = e->harness;
+
+    const auto folder = createTemporaryFolder ("orvanta-windows");
+    const auto project = folder.getChildFile ("One.cwp");
+    Tts1ProjectWriter writer;
+    writer.record ("Strings Track", namedBlock ("Strings", 48));
+    const auto bytes = writer.toMemoryBlock();
+    project.replaceWithData (bytes.getData(), bytes.getSize());
+
+    e->panel().readProject (project);     // one instance: straight to the question
+    juce::AlertWindow* question = nullptr;
+    ASSERT_TRUE (runUntil ([&] { return (question = findAlertWindow()) != nullptr; }));
+
+    e->view.reset();                      // the host closes the editor; the box stays up
+    pressButton (*question, "Import");
+    dispatchPendingMessages();
+
+    EXPECT_EQ (findAlertWindow(), nullptr);
+    harness.process();
+    EXPECT_EQ (harness.processor.getSynthState().parts[0].program, 0);
+
+    e.reset();
+    folder.deleteRecursively();
+}
