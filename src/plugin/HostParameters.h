@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/SynthState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -53,6 +55,17 @@ public:
     /** [message] Pushes engine values that changed since host and engine
         last agreed to the host, each as a gesture of its own. */
     void updateFromEngine (const SoundEngine& engine);
+
+    /** [message] The same, with the parts' equalisers taken from these parts
+        (the processor passes a restored state's parts until the engine has
+        played them). */
+    void updateFromEngine (const SoundEngine& engine, const std::array<PartState, SynthState::numParts>& parts);
+
+    /** [message] Sets every parameter to a state the processor has just
+        restored, and records it as agreed: the host reads the restored
+        values as soon as the restore returns, with no gesture, and no block
+        applies them a second time. */
+    void showRestoredState (const SynthState& state);
 
     /** Fixed for the processor's lifetime: the audio thread walks it. */
     std::array<Entry, numParameters> entries;
