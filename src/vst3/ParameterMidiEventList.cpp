@@ -15,10 +15,33 @@ bool ParameterMidiEventList::isMidiParameter (Vst::ParamID id) noexcept
     return Vst3Ids::partOfProgramParam (id) >= 0 || Vst3Ids::midiControllerOfParam (id, channel, controller);
 }
 
+namespace
+{
+    // Order within one offset and point index: anything else, then the
+    // parameter number, then its data, then a parameter number that closes
+    // it (both halves 127), then the program change.
+    constexpr int closingRankOffset = 15;
+
+    bool isParameterNumber (int controller) noexcept
+    {
+        return controller == 99 || controller == 98 || controller == 101 || controller == 100;
+    }
+
+    int otherHalfOf (int controller) noexcept
+    {
+        switch (controller)
+        {
+            case 99:   return 98;
+            case 98:   return 99;
+            case 101:  return 100;
+            case 100:  return 101;
+            default:   return -1;
+        }
+    }
+}
+
 int ParameterMidiEventList::rankOf (int controller) noexcept
 {
-    // Within one offset and point index: anything else, then the parameter
-    // number, then its data, then the program change.
     switch (controller)
     {
         case 99:                        return 10;     // NRPN MSB
@@ -29,9 +52,55 @@ int ParameterMidiEventList::rankOf (int controller) noexcept
         case 38:                        return 21;     // data entry LSB
         case 96:                        return 22;     // data increment
         case 97:                        return 23;     // data decrement
-        case Vst::kCtrlProgramChange:   return 30;
+        case Vst::kCtrlProgramChange:   return 40;
         default:                        return 0;
     }
+}
+
+void ParameterMidiEventList::sortNewMessages (int first) noexcept
+{
+    const auto begin = messages.begin() + first, end = messages.begin() + numMessages;
+    const auto inStreamOrder = [] (const Message& a, const Message& b)
+    {
+        return std::tie (a.offset, a.pointIndex, a.rank, a.queueIndex) < std::tie (b.offset, b.pointIndex, b.rank, b.queueIndex);
+    };
+
+    std::sort (begin, end, inStreamOrder);
+
+    // A parameter number set to 127/127 at the point that also selects one
+    // closes the selection after its data (files close every RPN and NRPN
+    // so), rather than ahead of it. Its halves sit together among the
+    // parameter numbers of one offset and point index: at most 64 messages.
+    bool anyClosing = false;
+
+    for (auto group = begin; group != end;)
+    {
+        auto groupEnd = group;
+
+        while (groupEnd != end && groupEnd->offset == group->offset && groupEnd->pointIndex == group->pointIndex)
+            ++groupEnd;
+
+        for (auto m = group; m != groupEnd; ++m)
+        {
+            if (! isParameterNumber (m->controller) || m->value != 127)
+                continue;
+
+            for (auto other = group; other != groupEnd; ++other)
+            {
+                if (other->controller == otherHalfOf (m->controller) && other->channel == m->channel && other->value == 127)
+                {
+                    m->rank = rankOf (m->controller) + closingRankOffset;
+                    anyClosing = true;
+                    break;
+                }
+            }
+        }
+
+        group = groupEnd;
+    }
+
+    if (anyClosing)
+        std::sort (begin, end, inStreamOrder);
 }
 
 bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
@@ -59,10 +128,7 @@ bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
                 readQueue (*queue, q);
     }
 
-    std::sort (messages.begin() + firstNew, messages.begin() + numMessages, [] (const Message& a, const Message& b)
-    {
-        return std::tie (a.offset, a.pointIndex, a.rank, a.queueIndex) < std::tie (b.offset, b.pointIndex, b.rank, b.queueIndex);
-    });
+    sortNewMessages (firstNew);
 
     if (isFlush)
     {

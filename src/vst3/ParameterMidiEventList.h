@@ -18,7 +18,8 @@
     them: the n-th points of all queues together, before the (n+1)-th; within
     them other controllers, pressure and bend first, then the parameter-number
     controllers (99, 98, 101, 100), then data entry and increment (6, 38, 96,
-    97), then the program change, so that a bank select precedes it.
+    97), then a parameter number set to 127/127 (the null that closes an RPN
+    or NRPN), then the program change, so that a bank select precedes it.
 
     A flush call (no samples, no buses) is not played by JUCE: its messages
     are kept and come first, at sample 0, in the next block that is played.
@@ -85,6 +86,7 @@ private:
     };
 
     static int rankOf (int controller) noexcept;
+    void sortNewMessages (int first) noexcept;
     void readQueue (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 queueIndex) noexcept;
 
     std::array<Message, capacity> messages {};

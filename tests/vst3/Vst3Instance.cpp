@@ -154,6 +154,16 @@ tresult Vst3Instance::process (int numSamples, Vst::IParameterChanges* changes, 
     return result;
 }
 
+tresult Vst3Instance::flush (Vst::IParameterChanges* changes, Vst::IEventList* events)
+{
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.inputParameterChanges = changes;
+    data.inputEvents = events;
+    return processor->process (data);
+}
+
 void Vst3Instance::processUntil (int numSamples)
 {
     while ((int) output.size() < numSamples)

@@ -37,6 +37,9 @@ public:
                                 Steinberg::Vst::IParameterChanges* changes = nullptr,
                                 Steinberg::Vst::IEventList* events = nullptr);
 
+    /** A call with no samples and no buses, as hosts flush parameters. */
+    Steinberg::tresult flush (Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events = nullptr);
+
     /** Processes empty blocks until output holds at least this many samples. */
     void processUntil (int numSamples);
 

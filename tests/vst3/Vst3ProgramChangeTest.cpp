@@ -307,3 +307,74 @@ TEST_F (Vst3ProgramChangePlayback, EmulatedControllersThenProgramChangeThenHostE
 
     EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);
 }
+
+TEST_F (Vst3ProgramChangePlayback, AProgramChangeInAFlushCallPlaysInTheNextBlock)
+{
+    // Hosts flush parameters with a call of no samples and no buses; the
+    // key shift moved in the same call is applied too.
+    Vst::ParamID keyShift = Vst::kNoParamId;
+
+    {
+        const Vst3Instance probe;
+        keyShift = probe.parameterId ("Key Shift");
+    }
+
+    ASSERT_NE (keyShift, Vst::kNoParamId);
+
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing());
+
+    TestParameterChanges flushed;
+    flushed.queue (programOfPart (1)).point (0, 4.0 / 127.0);
+    flushed.queue (keyShift).point (0, 36.0 / 48.0);          // +12 on -24..24
+    EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+    TestEventList events;
+    events.noteOn (0, key, offset);
+    EXPECT_EQ (instance.process (instance.maxBlockSize, nullptr, &events), kResultTrue);
+    instance.processUntil ((int) (0.5 * instance.sampleRate));
+
+    const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
+    EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), 2.0 * pitchOf (67), 1.0);
+}
+
+TEST_F (Vst3ProgramChangePlayback, ANegativeOffsetPlaysAtTheBlockStartOnEveryPath)
+{
+    // A host parameter of the part equaliser sends the processor down its
+    // merging path; without one the host's MIDI goes to the engine as it is.
+    Vst::ParamID eqBass = Vst::kNoParamId;
+
+    {
+        const Vst3Instance probe;
+        eqBass = probe.parameterId ("Part 1 EQ Bass");
+    }
+
+    ASSERT_NE (eqBass, Vst::kNoParamId);
+
+    struct Case { const char* what; bool programAtMinus5, noteAtMinus5, equaliser; double hz; };
+    const Case cases[] =
+    {
+        // what                                          program  note   eq      sounds
+        { "program change at -5, alone",                 true,    false, false,  pitchOf (67) },
+        { "program change at -5, with the equaliser",    true,    false, true,   pitchOf (67) },
+        { "note at -5, alone",                           false,   true,  false,  pitchOf (69) },
+        { "note at -5, with the equaliser",              false,   true,  true,   pitchOf (69) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+
+        if (c.programAtMinus5)
+            changes.queue (programOfPart (1)).point (-5, 4.0 / 127.0);
+
+        if (c.equaliser)
+            changes.queue (eqBass).point (0, 16.0 / 24.0);       // 68 on 52..76
+
+        TestEventList events;
+        events.noteOn (0, key, c.noteAtMinus5 ? -5 : offset);
+
+        EXPECT_NEAR (pitchAfter (changes, events), c.hz, 0.5);
+    }
+}
