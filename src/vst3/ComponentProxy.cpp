@@ -152,11 +152,18 @@ tresult PLUGIN_API ComponentProxy::activateBus (Vst::MediaType type, Vst::BusDir
 tresult PLUGIN_API ComponentProxy::setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
                                                        Vst::SpeakerArrangement* outputs, int32 numOuts)
 {
-    // JUCE reads as many arrangements as the counts say.
+    // JUCE reads as many arrangements as the counts say, and answers more
+    // buses than it has with false, which is kResultOk.
     if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
         return kInvalidArgument;
 
-    return withoutThrowing (kInternalError, [&] { return processor->setBusArrangements (inputs, numIns, outputs, numOuts); });
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        if (numIns > component->getBusCount (Vst::kAudio, Vst::kInput) || numOuts > component->getBusCount (Vst::kAudio, Vst::kOutput))
+            return kResultFalse;
+
+        return processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+    });
 }
 
 tresult PLUGIN_API ComponentProxy::getBusArrangement (Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arr)
