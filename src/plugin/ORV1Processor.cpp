@@ -425,12 +425,15 @@ void ORV1Processor::timerCallback()
 
 void ORV1Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeStateBlock (getSynthState(), destData);
+    auto state = getSynthState();
+    hostParameters.addUnappliedHostValues (state);
+    writeStateBlock (state, destData, hostParameters.valuesBetweenSettings());
 }
 
 void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto restored = readStateBlock (data, sizeInBytes);
+    juce::ValueTree hostValues;
+    const auto restored = readStateBlock (data, sizeInBytes, &hostValues);
 
     if (! restored.has_value())
         return;
@@ -454,7 +457,7 @@ void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
     applyPartStates (state.parts);
 
     // The host reads its parameters back as soon as this returns.
-    hostParameters.showRestoredState (getSynthState());
+    hostParameters.showRestoredState (getSynthState(), hostValues);
 }
 
 //==============================================================================

@@ -79,20 +79,23 @@ TEST (Vst3State, ARestoredStateShowsInTheHostParametersWhenTheRestoreReturns)
 {
     const TestProductFolder product;
     std::vector<char> saved;
-    Vst::ParamID reverbTime = Vst::kNoParamId, eqBass = Vst::kNoParamId;
+    Vst::ParamID reverbTime = Vst::kNoParamId, eqBass = Vst::kNoParamId, chorusOn = Vst::kNoParamId;
     const auto program3 = Vst3Ids::programChangeParamBase + 2;
 
     {
-        // Reverb time 100, part 1's bass at 70 and part 3 on program 48, set by the host.
+        // Reverb time 100, part 1's bass at 70 and part 3 on program 48, set
+        // by the host, and the chorus switched off with 0.3.
         Vst3Instance played;
         ASSERT_TRUE (played.startProcessing());
         reverbTime = played.parameterId ("Reverb Time");
         eqBass = played.parameterId ("Part 1 EQ Bass");
+        chorusOn = played.parameterId ("Chorus On");
 
         TestParameterChanges changes;
         changes.queue (reverbTime).point (0, 100.0 / 127.0);
         changes.queue (eqBass).point (0, 18.0 / 24.0);
         changes.queue (program3).point (0, 48.0 / 127.0);
+        changes.queue (chorusOn).point (0, 0.3);
         played.process (played.maxBlockSize, &changes);
         saved = played.componentState();
     }
@@ -103,8 +106,8 @@ TEST (Vst3State, ARestoredStateShowsInTheHostParametersWhenTheRestoreReturns)
     CountingComponentHandler handler;
     ASSERT_EQ (loading.controller->setComponentHandler (&handler), kResultOk);
 
-    for (const auto id : { reverbTime, eqBass, program3 })
-        loading.controller->setParamNormalized (id, 0.1);
+    for (const auto id : { reverbTime, eqBass, program3, chorusOn })
+        loading.controller->setParamNormalized (id, id == chorusOn ? 0.9 : 0.1);
 
     ASSERT_EQ (loading.restore (saved), kResultOk);
 
@@ -114,6 +117,7 @@ TEST (Vst3State, ARestoredStateShowsInTheHostParametersWhenTheRestoreReturns)
         { "Reverb Time",    reverbTime, 100.0 / 127.0 },
         { "Part 1 EQ Bass", eqBass,     18.0 / 24.0   },
         { "Program 3",      program3,   48.0 / 127.0  },
+        { "Chorus On",      chorusOn,   0.3           },     // the host's own value for "off"
     };
 
     auto expectRestoredValues = [&]
@@ -143,4 +147,5 @@ TEST (Vst3State, ARestoredStateShowsInTheHostParametersWhenTheRestoreReturns)
     EXPECT_EQ (state->effects.reverbTime, 100);
     EXPECT_EQ (state->parts[0].eqBass, 70);
     EXPECT_EQ (state->parts[2].program, 48);
+    EXPECT_FALSE (state->effects.chorusOn);
 }
