@@ -39,7 +39,7 @@ ControllerProxy::ControllerProxy (IPtr<FUnknown> juceObject,
 
 Vst::ParameterInfo ControllerProxy::programParameterInfo (int part)
 {
-    char title[16];
+    char title[24];
     std::snprintf (title, sizeof (title), "Program %d", part);
 
     Vst::ParameterInfo info {};

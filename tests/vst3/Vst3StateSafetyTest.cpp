@@ -48,8 +48,6 @@ namespace
         size_t sizeField, privateData, zeroWord;
     };
 
-    Bytes stream (const Bytes& b)      { return b; }
-
     TestMemoryStream asStream (const Bytes& b)
     {
         TestMemoryStream s;
