@@ -1,4 +1,5 @@
 #include "Vst3Instance.h"
+#include "Vst3Module.h"
 
 #include "vst3/Vst3Ids.h"
 
@@ -105,6 +106,15 @@ TEST (Vst3InterfaceRules, ArgumentsOutOfRangeAreRefused)
     auto mapping = queryInterfaceOf<Vst::IMidiMapping> (instance.controller);
     ASSERT_TRUE (componentUnits != nullptr && controllerUnits != nullptr && mapping != nullptr);
 
+    auto& factory = Vst3Module::get().factory();
+    auto factory3 = queryInterfaceOf<IPluginFactory3> (&factory);
+    ASSERT_TRUE (factory3 != nullptr);
+    const auto componentClass = Vst3Module::get().classIdOf (kVstAudioEffectClass);
+    PClassInfo classInfo {};
+    PClassInfo2 classInfo2 {};
+    PClassInfoW classInfoW {};
+    void* created = nullptr;
+
     const auto numParameters = controller.getParameterCount();
     Vst::ParameterInfo parameter {};
     Vst::BusInfo bus {};
@@ -117,6 +127,14 @@ TEST (Vst3InterfaceRules, ArgumentsOutOfRangeAreRefused)
     struct Case { const char* what; std::function<tresult()> call; };
     const Case cases[] =
     {
+        { "factory getClassInfo (-1)",                [&] { return factory.getClassInfo (-1, &classInfo); } },
+        { "factory getClassInfo (2)",                 [&] { return factory.getClassInfo (2, &classInfo); } },
+        { "factory getClassInfo2 (-1)",               [&] { return factory3->getClassInfo2 (-1, &classInfo2); } },
+        { "factory getClassInfoUnicode (2)",          [&] { return factory3->getClassInfoUnicode (2, &classInfoW); } },
+        { "factory getClassInfoUnicode (-7)",         [&] { return factory3->getClassInfoUnicode (-7, &classInfoW); } },
+        { "factory createInstance without a class",   [&] { return factory.createInstance (nullptr, Vst::IComponent::iid, &created); } },
+        { "factory createInstance without an iid",    [&] { return factory.createInstance (componentClass.data(), nullptr, &created); } },
+        { "factory createInstance without a result",  [&] { return factory.createInstance (componentClass.data(), Vst::IComponent::iid, nullptr); } },
         { "getParameterInfo (-1)",                    [&] { return controller.getParameterInfo (-1, parameter); } },
         { "getParameterInfo (count)",                 [&] { return controller.getParameterInfo (numParameters, parameter); } },
         { "getParameterInfo (most negative)",         [&] { return controller.getParameterInfo (INT32_MIN, parameter); } },
