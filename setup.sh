@@ -31,6 +31,13 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     groff \
     xvfb xauth x11-utils
 
+# What the VST3 checkers that CI runs on the bundle need at run time
+# (tools/checkers): Steinberg's validator, and pluginval with its editor
+# tests in a virtual X display.
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    libasound2 libflac12 libvorbisenc2 libvorbisfile3 libogg0 libpng16-16 \
+    libjpeg62-turbo libfreetype6 libbrotli1 xvfb xauth fonts-dejavu-core
+
 # Debian's bank stands in for the default bank: General MIDI sounds in bank 0,
 # variations in bank 8, drum kits in bank 128.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -5,6 +5,9 @@
 #include "gm2/Gm2ReverbTypes.h"
 #include "plugin/DiscreteIntParameter.h"
 #include "plugin/ValueTexts.h"
+#include "state/StateIds.h"
+
+#include <optional>
 
 namespace
 {
@@ -103,8 +106,13 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
 
 int HostParameters::readHostValue (const Entry& entry) noexcept
 {
+    return settingFor (entry, entry.parameter->getValue());
+}
+
+int HostParameters::settingFor (const Entry& entry, float normalisedValue) noexcept
+{
     const auto& range = entry.parameter->getNormalisableRange();
-    const auto p = juce::jlimit (0.0f, 1.0f, entry.parameter->getValue());
+    const auto p = juce::jlimit (0.0f, 1.0f, normalisedValue);
     const auto x = juce::roundToInt (range.snapToLegalValue (range.convertFrom0to1 (p)));
 
     switch (entry.kind)
@@ -115,45 +123,85 @@ int HostParameters::readHostValue (const Entry& entry) noexcept
     }
 }
 
+namespace
+{
+    /** The engine integer an entry mirrors, out of a set of settings. */
+    int settingOf (const HostParameters::Entry& entry, const EffectSettings& effects, const SystemSettings& system,
+                   const std::array<PartState, SynthState::numParts>& parts) noexcept
+    {
+        using Kind = HostParameters::Kind;
+        const auto& part = parts[(size_t) juce::jlimit (0, SynthState::numParts - 1, entry.part)];
+
+        switch (entry.kind)
+        {
+            case Kind::reverbOn:        return effects.reverbOn ? 1 : 0;
+            case Kind::reverbType:      return effects.reverbType;
+            case Kind::reverbTime:      return effects.reverbTime;
+            case Kind::chorusOn:        return effects.chorusOn ? 1 : 0;
+            case Kind::chorusType:      return effects.chorusType;
+            case Kind::chorusRate:      return effects.chorusRate;
+            case Kind::chorusDepth:     return effects.chorusDepth;
+            case Kind::chorusFeedback:  return effects.chorusFeedback;
+            case Kind::chorusToReverb:  return effects.chorusToReverb;
+            case Kind::masterVolume:    return system.masterVolume;
+            case Kind::masterTune:      return system.masterTune;
+            case Kind::keyShift:        return system.keyShift;
+            case Kind::partEqOn:        return part.eqOn ? 1 : 0;
+            case Kind::partEqBand:      return part.eqGains()[juce::jlimit (0, PartState::numEqBands - 1, entry.band)];
+            default:                    return entry.lastValue.load();
+        }
+    }
+
+    /** The parameter's normalised value that shows an engine integer. */
+    float normalisedValueOf (const HostParameters::Entry& entry, int engineValue) noexcept
+    {
+        const auto hostValue = entry.kind == HostParameters::reverbType ? reverbTypeIndexOf (engineValue)
+                             : entry.kind == HostParameters::chorusType ? chorusTypeIndexOf (engineValue)
+                                                                        : engineValue;
+        const auto& range = entry.parameter->getNormalisableRange();
+        return range.convertTo0to1 (range.snapToLegalValue ((float) hostValue));
+    }
+
+    /** A normalised value saved under a parameter's id: a number from 0 to 1. */
+    std::optional<float> savedValue (const juce::ValueTree& values, const juce::String& id)
+    {
+        const auto text = values.getProperty (id).toString().trim();
+
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.eE+-"))
+            return std::nullopt;
+
+        const auto value = text.getDoubleValue();
+
+        if (! (value >= 0.0 && value <= 1.0))
+            return std::nullopt;
+
+        return (float) value;
+    }
+
+    std::array<PartState, SynthState::numParts> partsOf (const SoundEngine& engine)
+    {
+        std::array<PartState, SynthState::numParts> parts;
+
+        for (int part = 0; part < SynthState::numParts; ++part)
+            parts[(size_t) part] = engine.getPartState (part);
+
+        return parts;
+    }
+}
+
 void HostParameters::updateFromEngine (const SoundEngine& engine)
+{
+    updateFromEngine (engine, partsOf (engine));
+}
+
+void HostParameters::updateFromEngine (const SoundEngine& engine, const std::array<PartState, SynthState::numParts>& parts)
 {
     const auto effects = SettingsWords::unpackEffects (engine.effectsWord.load());
     const auto system  = SettingsWords::unpackSystem (engine.systemWord.load());
 
-    // eq on, bass, mid, treble of each part
-    std::array<std::array<int, 1 + PartState::numEqBands>, SynthState::numParts> partEq {};
-
-    for (int part = 0; part < SynthState::numParts; ++part)
-    {
-        const auto state = engine.getPartState (part);
-        partEq[(size_t) part] = { state.eqOn ? 1 : 0, state.eqBass, state.eqMid, state.eqTreble };
-    }
-
-    auto engineValue = [&] (const Entry& entry)
-    {
-        switch (entry.kind)
-        {
-            case reverbOn:        return effects.reverbOn ? 1 : 0;
-            case reverbType:      return effects.reverbType;
-            case reverbTime:      return effects.reverbTime;
-            case chorusOn:        return effects.chorusOn ? 1 : 0;
-            case chorusType:      return effects.chorusType;
-            case chorusRate:      return effects.chorusRate;
-            case chorusDepth:     return effects.chorusDepth;
-            case chorusFeedback:  return effects.chorusFeedback;
-            case chorusToReverb:  return effects.chorusToReverb;
-            case masterVolume:    return system.masterVolume;
-            case masterTune:      return system.masterTune;
-            case keyShift:        return system.keyShift;
-            case partEqOn:        return partEq[(size_t) entry.part][0];
-            case partEqBand:      return partEq[(size_t) entry.part][(size_t) entry.band + 1];
-            default:              return entry.lastValue.load();
-        }
-    };
-
     for (auto& entry : entries)
     {
-        const auto m = engineValue (entry);
+        const auto m = settingOf (entry, effects, system, parts);
 
         if (m == entry.lastValue.load())
             continue;
@@ -166,17 +214,80 @@ void HostParameters::updateFromEngine (const SoundEngine& engine)
         // holds it.
         if (readHostValue (entry) != m)
         {
-            const auto hostValue = entry.kind == reverbType ? reverbTypeIndexOf (m)
-                                 : entry.kind == chorusType ? chorusTypeIndexOf (m)
-                                                            : m;
-
             auto& parameter = *entry.parameter;
-            const auto& range = parameter.getNormalisableRange();
-
             parameter.beginChangeGesture();
-            parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) hostValue)));
+            parameter.setValueNotifyingHost (normalisedValueOf (entry, m));
             parameter.endChangeGesture();
         }
+
+        entry.lastValue.store (m);
+    }
+}
+
+void HostParameters::addUnappliedHostValues (SynthState& state) const
+{
+    for (const auto& entry : entries)
+    {
+        const auto v = readHostValue (entry);
+
+        if (v == entry.lastValue.load())
+            continue;
+
+        auto& part = state.parts[(size_t) juce::jlimit (0, SynthState::numParts - 1, entry.part)];
+
+        switch (entry.kind)
+        {
+            case reverbOn:        state.effects.reverbOn = v != 0;     break;
+            case reverbType:      state.effects.reverbType = v;        break;
+            case reverbTime:      state.effects.reverbTime = v;        break;
+            case chorusOn:        state.effects.chorusOn = v != 0;     break;
+            case chorusType:      state.effects.chorusType = v;        break;
+            case chorusRate:      state.effects.chorusRate = v;        break;
+            case chorusDepth:     state.effects.chorusDepth = v;       break;
+            case chorusFeedback:  state.effects.chorusFeedback = v;    break;
+            case chorusToReverb:  state.effects.chorusToReverb = v;    break;
+            case masterVolume:    state.system.masterVolume = v;       break;
+            case masterTune:      state.system.masterTune = v;         break;
+            case keyShift:        state.system.keyShift = v;           break;
+            case partEqOn:        part.eqOn = v != 0;                  break;
+            case partEqBand:      part.eqGains()[juce::jlimit (0, PartState::numEqBands - 1, entry.band)] = v; break;
+            default:              break;
+        }
+    }
+}
+
+juce::ValueTree HostParameters::valuesBetweenSettings() const
+{
+    juce::ValueTree values (StateIds::hostValuesType);
+
+    for (const auto& entry : entries)
+    {
+        const auto value = entry.parameter->getValue();
+
+        if (value != normalisedValueOf (entry, readHostValue (entry)))
+            values.setProperty (entry.parameter->getParameterID(), (double) value, nullptr);
+    }
+
+    return values.getNumProperties() > 0 ? values : juce::ValueTree();
+}
+
+void HostParameters::showRestoredState (const SynthState& state, const juce::ValueTree& savedValues)
+{
+    for (auto& entry : entries)
+    {
+        const auto m = settingOf (entry, state.effects, state.system, state.parts);
+        auto value = normalisedValueOf (entry, m);
+
+        // A value the host had left between two settings comes back as it
+        // was, as long as it still stands for the restored setting.
+        if (const auto saved = savedValue (savedValues, entry.parameter->getParameterID()); saved.has_value() && settingFor (entry, *saved) == m)
+            value = *saved;
+
+        // Set before recorded, for the reason given in updateFromEngine. No
+        // gesture: this is no edit, and the host reads the values back
+        // itself once the restore returns.
+        if (entry.parameter->getValue() != value)
+            entry.parameter->setValueNotifyingHost (value);
 
         entry.lastValue.store (m);
     }

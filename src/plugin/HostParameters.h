@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/SynthState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -50,9 +52,35 @@ public:
         the two type choices, 0 or 1 for switches. */
     static int readHostValue (const Entry& entry) noexcept;
 
+    /** [any] The engine integer a normalised value of the entry's parameter stands for. */
+    static int settingFor (const Entry& entry, float normalisedValue) noexcept;
+
     /** [message] Pushes engine values that changed since host and engine
         last agreed to the host, each as a gesture of its own. */
     void updateFromEngine (const SoundEngine& engine);
+
+    /** [message] The same, with the parts' equalisers taken from these parts
+        (the processor passes a restored state's parts until the engine has
+        played them). */
+    void updateFromEngine (const SoundEngine& engine, const std::array<PartState, SynthState::numParts>& parts);
+
+    /** [message] Puts the host's values that no block has applied yet
+        (the host moved them while no audio ran) into a state about to be
+        saved: they are what the next block would apply. */
+    void addUnappliedHostValues (SynthState& state) const;
+
+    /** [message] The parameters whose value the host left between two of
+        their settings (a switch at 0.46, say: off), by parameter id; an
+        invalid tree when there are none. Saved with the state, so that a
+        restore gives the host back the very value it had. */
+    juce::ValueTree valuesBetweenSettings() const;
+
+    /** [message] Sets every parameter to a state the processor has just
+        restored, and records it as agreed: the host reads the restored
+        values as soon as the restore returns, with no gesture, and no block
+        applies them a second time. A value saved by valuesBetweenSettings
+        is taken where it stands for the restored setting. */
+    void showRestoredState (const SynthState& state, const juce::ValueTree& savedValues = {});
 
     /** Fixed for the processor's lifetime: the audio thread walks it. */
     std::array<Entry, numParameters> entries;

@@ -16,11 +16,10 @@ namespace
 
     void appendFrom (juce::MidiBuffer& target, const juce::MidiBuffer& source) noexcept
     {
-        // Events before the block start cannot be placed; hosts should not send
-        // them, so they are skipped rather than moved.
+        // Events before the block start play at its start, as the engine
+        // plays them when it gets the host's buffer itself.
         for (const auto event : source)
-            if (event.samplePosition >= 0)
-                target.addEvent (event.data, event.numBytes, event.samplePosition);
+            target.addEvent (event.data, event.numBytes, juce::jmax (0, event.samplePosition));
     }
 }
 
@@ -388,6 +387,12 @@ SynthState ORV1Processor::getSynthState() const
         state.output[(size_t) i] = engine.partOutput[(size_t) i].load();
     }
 
+    state.parts = currentParts();
+    return state;
+}
+
+std::array<PartState, SynthState::numParts> ORV1Processor::currentParts() const
+{
     // The pending flag is looked at before the engine's parts are read: read
     // first, they could be caught halfway through the transfer whose end
     // then clears the flag. Once it is clear, the engine holds everything
@@ -396,33 +401,35 @@ SynthState ORV1Processor::getSynthState() const
         const juce::ScopedLock pending (pendingLock);
 
         if (partsPending.load())
-        {
-            state.parts = pendingParts;
-            return state;
-        }
+            return pendingParts;
     }
 
-    for (int i = 0; i < SynthState::numParts; ++i)
-        state.parts[(size_t) i] = engine.getPartState (i);
+    std::array<PartState, SynthState::numParts> parts;
 
-    return state;
+    for (int i = 0; i < SynthState::numParts; ++i)
+        parts[(size_t) i] = engine.getPartState (i);
+
+    return parts;
 }
 
 //==============================================================================
 void ORV1Processor::timerCallback()
 {
     queueWaitingTransfer();
-    hostParameters.updateFromEngine (engine);
+    hostParameters.updateFromEngine (engine, currentParts());
 }
 
 void ORV1Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeStateBlock (getSynthState(), destData);
+    auto state = getSynthState();
+    hostParameters.addUnappliedHostValues (state);
+    writeStateBlock (state, destData, hostParameters.valuesBetweenSettings());
 }
 
 void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto restored = readStateBlock (data, sizeInBytes);
+    juce::ValueTree hostValues;
+    const auto restored = readStateBlock (data, sizeInBytes, &hostValues);
 
     if (! restored.has_value())
         return;
@@ -450,6 +457,9 @@ void ORV1Processor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     applyPartStates (state.parts);
+
+    // The host reads its parameters back as soon as this returns.
+    hostParameters.showRestoredState (getSynthState(), hostValues);
 }
 
 //==============================================================================

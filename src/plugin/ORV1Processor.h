@@ -116,6 +116,10 @@ private:
     bool queueTransfer();
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
+    /** [message] The parts of the last whole-state transfer until the engine
+        has played it, then the engine's. */
+    std::array<PartState, SynthState::numParts> currentParts() const;
+
     std::array<MidiSlot, queueCapacity> uiMidiQueue {};
     juce::AbstractFifo uiMidiFifo { queueCapacity };
     juce::CriticalSection uiMidiLock;

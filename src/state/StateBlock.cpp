@@ -1,6 +1,7 @@
 #include "StateBlock.h"
 
 #include "SavedStateTree.h"
+#include "StateIds.h"
 #include "StateXml.h"
 
 namespace
@@ -8,9 +9,14 @@ namespace
     constexpr juce::uint32 magic = 0x21324356;    // "VC2!"
 }
 
-void writeStateBlock (const SynthState& state, juce::MemoryBlock& destination)
+void writeStateBlock (const SynthState& state, juce::MemoryBlock& destination, const juce::ValueTree& hostValues)
 {
-    const auto xml = synthStateToTree (state).createXml();
+    auto tree = synthStateToTree (state);
+
+    if (hostValues.isValid())
+        tree.appendChild (hostValues.createCopy(), nullptr);
+
+    const auto xml = tree.createXml();
 
     if (xml == nullptr)
         return;
@@ -33,7 +39,7 @@ void writeStateBlock (const SynthState& state, juce::MemoryBlock& destination)
     destination = std::move (block);
 }
 
-std::optional<SynthState> readStateBlock (const void* data, int sizeInBytes)
+std::optional<SynthState> readStateBlock (const void* data, int sizeInBytes, juce::ValueTree* hostValues)
 {
     if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
@@ -60,5 +66,11 @@ std::optional<SynthState> readStateBlock (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return {};
 
-    return synthStateFromTree (juce::ValueTree::fromXml (*xml));
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    auto state = synthStateFromTree (tree);
+
+    if (state.has_value() && hostValues != nullptr)
+        *hostValues = tree.getChildWithName (StateIds::hostValuesType);
+
+    return state;
 }

@@ -9,6 +9,7 @@ namespace StateIds
     const juce::Identifier drumNoteType   { "DrumNote" };
     const juce::Identifier effectsType    { "Effects" };
     const juce::Identifier systemType     { "System" };
+    const juce::Identifier hostValuesType { "HostValues" };
 
     const juce::Identifier version        { "version" };
     const juce::Identifier uiScale        { "uiScale" };

@@ -21,6 +21,7 @@ namespace StateIds
     extern const juce::Identifier drumNoteType;     // "DrumNote"
     extern const juce::Identifier effectsType;      // "Effects"
     extern const juce::Identifier systemType;       // "System"
+    extern const juce::Identifier hostValuesType;   // "HostValues": host parameters left between two settings
 
     // Root
     extern const juce::Identifier version;

@@ -1,5 +1,10 @@
 #include "vst3/ComponentProxy.h"
 
+#include "vst3/CheckedStateStream.h"
+#include "vst3/ComponentStateCheck.h"
+#include "vst3/NoThrow.h"
+#include "vst3/Vst3Ids.h"
+
 using namespace Steinberg;
 
 //==============================================================================
@@ -13,17 +18,23 @@ Vst::IComponent* ComponentProxy::wrap (FUnknown* juceComponent)
     if (component == nullptr || processor == nullptr || units == nullptr)
         return nullptr;
 
-    return new ComponentProxy (owned, component, processor, units);
+    return new ComponentProxy (owned, component, processor, units,
+                               queryInterfaceOf<Vst::IConnectionPoint> (juceComponent),
+                               queryInterfaceOf<Vst::IProcessContextRequirements> (juceComponent));
 }
 
 ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
                                 IPtr<Vst::IComponent> juceComponent,
                                 IPtr<Vst::IAudioProcessor> juceProcessor,
-                                IPtr<Vst::IUnitInfo> juceUnitInfo)
+                                IPtr<Vst::IUnitInfo> juceUnitInfo,
+                                IPtr<Vst::IConnectionPoint> juceConnection,
+                                IPtr<Vst::IProcessContextRequirements> juceContextRequirements)
     : inner (std::move (juceObject)),
       component (std::move (juceComponent)),
       processor (std::move (juceProcessor)),
       juceUnits (std::move (juceUnitInfo)),
+      connection (std::move (juceConnection)),
+      contextRequirements (std::move (juceContextRequirements)),
       partUnits (*juceUnits)
 {
 }
@@ -31,6 +42,9 @@ ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
 //==============================================================================
 tresult PLUGIN_API ComponentProxy::queryInterface (const TUID queriedIid, void** obj)
 {
+    if (obj == nullptr)
+        return kInvalidArgument;
+
     if (isOneOf (queriedIid, FUnknown::iid, IPluginBase::iid, Vst::IComponent::iid))
         return answer (static_cast<Vst::IComponent*> (this), obj);
 
@@ -40,66 +54,200 @@ tresult PLUGIN_API ComponentProxy::queryInterface (const TUID queriedIid, void**
     if (isOneOf (queriedIid, Vst::IUnitInfo::iid))
         return answer (static_cast<Vst::IUnitInfo*> (this), obj);
 
-    // JUCE's connection point finds the controller through the object it is
-    // given; handing out JUCE's own interfaces keeps that working.
-    return inner->queryInterface (queriedIid, obj);
+    if (connection != nullptr && isOneOf (queriedIid, Vst::IConnectionPoint::iid))
+        return answer (static_cast<Vst::IConnectionPoint*> (this), obj);
+
+    if (contextRequirements != nullptr && isOneOf (queriedIid, Vst::IProcessContextRequirements::iid))
+        return answer (static_cast<Vst::IProcessContextRequirements*> (this), obj);
+
+    // JUCE's controller finds JUCE's component, and the processor they
+    // share, through the object it is connected to.
+    if (isOneOf (queriedIid, Vst3Ids::componentClassId, Vst3Ids::juceAudioProcessorIid))
+        return inner->queryInterface (queriedIid, obj);
+
+    *obj = nullptr;
+    return kNoInterface;
 }
 
 //==============================================================================
-tresult PLUGIN_API ComponentProxy::initialize (FUnknown* context)             { return component->initialize (context); }
-tresult PLUGIN_API ComponentProxy::terminate()                                { return component->terminate(); }
-tresult PLUGIN_API ComponentProxy::getControllerClassId (TUID classId)        { return component->getControllerClassId (classId); }
-tresult PLUGIN_API ComponentProxy::setIoMode (Vst::IoMode mode)               { return component->setIoMode (mode); }
-tresult PLUGIN_API ComponentProxy::setActive (TBool state)                    { return component->setActive (state); }
-tresult PLUGIN_API ComponentProxy::setState (IBStream* state)                 { return component->setState (state); }
-tresult PLUGIN_API ComponentProxy::getState (IBStream* state)                 { return component->getState (state); }
+tresult PLUGIN_API ComponentProxy::initialize (FUnknown* context)
+{
+    return withoutThrowing (kInternalError, [&] { return component->initialize (context); });
+}
+
+tresult PLUGIN_API ComponentProxy::terminate()
+{
+    return withoutThrowing (kInternalError, [&] { return component->terminate(); });
+}
+
+tresult PLUGIN_API ComponentProxy::getControllerClassId (TUID classId)
+{
+    if (classId == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return component->getControllerClassId (classId); });
+}
+
+tresult PLUGIN_API ComponentProxy::setIoMode (Vst::IoMode mode)
+{
+    return withoutThrowing (kInternalError, [&] { return component->setIoMode (mode); });
+}
+
+tresult PLUGIN_API ComponentProxy::setActive (TBool state)
+{
+    return withoutThrowing (kInternalError, [&] { return component->setActive (state); });
+}
+
+tresult PLUGIN_API ComponentProxy::setState (IBStream* state)
+{
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        const auto bytes = ComponentStateCheck::readWhole (state);
+
+        if (! bytes.has_value() || ! ComponentStateCheck::readComponentState (*bytes).has_value())
+            return kResultFalse;
+
+        CheckedStateStream checked (*bytes);
+        return component->setState (&checked);
+    });
+}
+
+tresult PLUGIN_API ComponentProxy::getState (IBStream* state)
+{
+    return withoutThrowing (kInternalError, [&] { return component->getState (state); });
+}
 
 int32 PLUGIN_API ComponentProxy::getBusCount (Vst::MediaType type, Vst::BusDirection dir)
 {
-    return component->getBusCount (type, dir);
+    return withoutThrowing ((int32) 0, [&] { return component->getBusCount (type, dir); });
 }
 
 tresult PLUGIN_API ComponentProxy::getBusInfo (Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus)
 {
-    return component->getBusInfo (type, dir, index, bus);
+    return withoutThrowing (kInternalError, [&] { return component->getBusInfo (type, dir, index, bus); });
 }
 
 tresult PLUGIN_API ComponentProxy::getRoutingInfo (Vst::RoutingInfo& inInfo, Vst::RoutingInfo& outInfo)
 {
-    return component->getRoutingInfo (inInfo, outInfo);
+    return withoutThrowing (kInternalError, [&] { return component->getRoutingInfo (inInfo, outInfo); });
 }
 
 tresult PLUGIN_API ComponentProxy::activateBus (Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state)
 {
-    return component->activateBus (type, dir, index, state);
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        const auto result = component->activateBus (type, dir, index, state);
+
+        if (result == kResultTrue && type == Vst::kEvent && dir == Vst::kInput && index == 0)
+            eventInputActive = state != 0;
+
+        return result;
+    });
 }
 
 //==============================================================================
 tresult PLUGIN_API ComponentProxy::setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
                                                        Vst::SpeakerArrangement* outputs, int32 numOuts)
 {
-    return processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+    // JUCE reads as many arrangements as the counts say, and answers more
+    // buses than it has with false, which is kResultOk.
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        if (numIns > component->getBusCount (Vst::kAudio, Vst::kInput) || numOuts > component->getBusCount (Vst::kAudio, Vst::kOutput))
+            return kResultFalse;
+
+        return processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+    });
 }
 
 tresult PLUGIN_API ComponentProxy::getBusArrangement (Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arr)
 {
-    return processor->getBusArrangement (dir, index, arr);
+    return withoutThrowing (kInternalError, [&] { return processor->getBusArrangement (dir, index, arr); });
 }
 
-tresult PLUGIN_API ComponentProxy::canProcessSampleSize (int32 symbolicSampleSize)   { return processor->canProcessSampleSize (symbolicSampleSize); }
-uint32 PLUGIN_API ComponentProxy::getLatencySamples()                                { return processor->getLatencySamples(); }
-tresult PLUGIN_API ComponentProxy::setupProcessing (Vst::ProcessSetup& setup)        { return processor->setupProcessing (setup); }
-tresult PLUGIN_API ComponentProxy::setProcessing (TBool state)                       { return processor->setProcessing (state); }
-uint32 PLUGIN_API ComponentProxy::getTailSamples()                                   { return processor->getTailSamples(); }
+tresult PLUGIN_API ComponentProxy::canProcessSampleSize (int32 symbolicSampleSize)
+{
+    return withoutThrowing (kInternalError, [&] { return processor->canProcessSampleSize (symbolicSampleSize); });
+}
+
+uint32 PLUGIN_API ComponentProxy::getLatencySamples()
+{
+    return withoutThrowing ((uint32) 0, [&] { return processor->getLatencySamples(); });
+}
+
+tresult PLUGIN_API ComponentProxy::setupProcessing (Vst::ProcessSetup& setup)
+{
+    return withoutThrowing (kInternalError, [&] { return processor->setupProcessing (setup); });
+}
+
+tresult PLUGIN_API ComponentProxy::setProcessing (TBool state)
+{
+    return withoutThrowing (kInternalError, [&] { return processor->setProcessing (state); });
+}
+
+uint32 PLUGIN_API ComponentProxy::getTailSamples()
+{
+    return withoutThrowing ((uint32) 0, [&] { return processor->getTailSamples(); });
+}
 
 tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
 {
-    if (! programChanges.collect (data.inputParameterChanges, data.inputEvents))
-        return processor->process (data);
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        if (! eventInputActive.load (std::memory_order_relaxed))
+            return processor->process (data);
 
-    // JUCE reads the host's parameter changes and writes into the host's
-    // buffers through the copied pointers; only the event input differs.
-    auto withProgramChanges = data;
-    withProgramChanges.inputEvents = &programChanges;
-    return processor->process (withProgramChanges);
+        // JUCE renders nothing for a call without samples and buses (hosts
+        // flush parameters that way), and drops the MIDI it collected there.
+        const auto isFlush = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
+
+        // JUCE reads the host's buffers through the copied pointers; only
+        // the parameter changes and the event input differ.
+        auto forJuce = data;
+
+        if (midiEvents.collect (data.inputParameterChanges, data.inputEvents, isFlush))
+            forJuce.inputEvents = &midiEvents;
+
+        if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
+            forJuce.inputParameterChanges = &parameterChanges;
+
+        return processor->process (forJuce);
+    });
+}
+
+//==============================================================================
+tresult PLUGIN_API ComponentProxy::connect (Vst::IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return connection->connect (other); });
+}
+
+tresult PLUGIN_API ComponentProxy::disconnect (Vst::IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return connection->disconnect (other); });
+}
+
+tresult PLUGIN_API ComponentProxy::notify (Vst::IMessage* message)
+{
+    // JUCE reads the message's attributes without asking whether it has any.
+    if (message == nullptr || message->getAttributes() == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return connection->notify (message); });
+}
+
+uint32 PLUGIN_API ComponentProxy::getProcessContextRequirements()
+{
+    return withoutThrowing ((uint32) 0, [&] { return contextRequirements->getProcessContextRequirements(); });
 }

@@ -1,26 +1,42 @@
 #pragma once
 
+#include "vst3/ParameterChangesWithoutMidi.h"
+#include "vst3/ParameterMidiEventList.h"
 #include "vst3/PartUnitInfoAnswers.h"
-#include "vst3/ProgramChangeEventList.h"
 #include "vst3/RefCountedObject.h"
 
-//==============================================================================
-/** The audio component a host holds: JUCE's component, plus the part units
-    and the program changes of the part program parameters.
+#include <pluginterfaces/vst/ivstmessage.h>
 
-    IComponent and IAudioProcessor calls go to JUCE's component unchanged,
-    except that process() first turns the points of the program parameters
-    into program changes (ProgramChangeEventList). IUnitInfo answers with the
-    part tables around JUCE's own unit information. Every other interface
-    (IConnectionPoint, IProcessContextRequirements, JUCE's private ones) is
-    JUCE's object itself, so that JUCE's component and controller still find
-    each other when the host connects them.
+#include <atomic>
+
+//==============================================================================
+/** The audio component a host holds: JUCE's component, plus the part units,
+    the MIDI of the host's controller and program parameters, and a check of
+    every state the host hands in.
+
+    Every interface a host can get from it is the proxy's own, however it
+    asks (COM identity): IComponent, IAudioProcessor, IUnitInfo,
+    IConnectionPoint and IProcessContextRequirements. Each passes the call on
+    to JUCE's component, except that
+    - process() plays every point of the MIDI-controller and program
+      parameters as MIDI (ParameterMidiEventList) and hides those queues
+      from JUCE (ParameterChangesWithoutMidi);
+    - setState() hands JUCE only a state that passes ComponentStateCheck,
+      and refuses any other with kResultFalse, keeping the current state;
+    - IUnitInfo answers with the part tables around JUCE's own.
+    Only JUCE's private interfaces (by which JUCE's component and controller
+    find each other through whatever the host connects) lead to JUCE's object.
+
+    No call lets an exception out, and arguments out of range are refused
+    here when JUCE would not refuse them itself.
 
     Threads: as the host calls; process() is [audio] and never allocates.
 */
 class ComponentProxy final  : public RefCountedObject<Steinberg::Vst::IComponent,
                                                       Steinberg::Vst::IAudioProcessor,
-                                                      PartUnitInfoAnswers>
+                                                      PartUnitInfoAnswers,
+                                                      Steinberg::Vst::IConnectionPoint,
+                                                      Steinberg::Vst::IProcessContextRequirements>
 {
 public:
     /** A new proxy (holding one reference) around JUCE's component, whose
@@ -59,11 +75,20 @@ public:
     Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
+    //==============================================================================
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+
+    Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
 private:
     ComponentProxy (Steinberg::IPtr<Steinberg::FUnknown> juceObject,
                     Steinberg::IPtr<Steinberg::Vst::IComponent> juceComponent,
                     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> juceProcessor,
-                    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnitInfo);
+                    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnitInfo,
+                    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> juceConnection,
+                    Steinberg::IPtr<Steinberg::Vst::IProcessContextRequirements> juceContextRequirements);
     ~ComponentProxy() override = default;
 
     // The component always answers with the part tables.
@@ -74,6 +99,13 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnits;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> connection;
+    Steinberg::IPtr<Steinberg::Vst::IProcessContextRequirements> contextRequirements;
     PartUnitInfo partUnits;
-    ProgramChangeEventList programChanges;
+
+    // JUCE reads no events while the host keeps the event input off; the
+    // parameters' MIDI is then left to JUCE, which plays it in its own order.
+    std::atomic<bool> eventInputActive { true };
+    ParameterMidiEventList midiEvents;
+    ParameterChangesWithoutMidi parameterChanges;
 };

@@ -1,5 +1,9 @@
 #include "vst3/ControllerProxy.h"
 
+#include "vst3/CheckedStateStream.h"
+#include "vst3/ComponentStateCheck.h"
+#include "vst3/NoThrow.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,13 +29,17 @@ ControllerProxy::ControllerProxy (IPtr<FUnknown> juceObject,
     : inner (std::move (juceObject)),
       controller (std::move (juceController)),
       juceUnits (std::move (juceUnitInfo)),
+      controller2 (queryInterfaceOf<Vst::IEditController2> (inner)),
+      midiMapping (queryInterfaceOf<Vst::IMidiMapping> (inner)),
+      connection (queryInterfaceOf<Vst::IConnectionPoint> (inner)),
+      infoListener (queryInterfaceOf<Vst::ChannelContext::IInfoListener> (inner)),
       partUnits (*juceUnits)
 {
 }
 
 Vst::ParameterInfo ControllerProxy::programParameterInfo (int part)
 {
-    char title[16];
+    char title[24];
     std::snprintf (title, sizeof (title), "Program %d", part);
 
     Vst::ParameterInfo info {};
@@ -47,95 +55,203 @@ Vst::ParameterInfo ControllerProxy::programParameterInfo (int part)
 //==============================================================================
 tresult PLUGIN_API ControllerProxy::queryInterface (const TUID queriedIid, void** obj)
 {
+    if (obj == nullptr)
+        return kInvalidArgument;
+
     if (isOneOf (queriedIid, FUnknown::iid, IPluginBase::iid, Vst::IEditController::iid))
         return answer (static_cast<Vst::IEditController*> (this), obj);
 
     if (isOneOf (queriedIid, Vst::IUnitInfo::iid))
         return answer (static_cast<Vst::IUnitInfo*> (this), obj);
 
-    // The component finds JUCE's controller through the object it is
-    // connected to; handing out JUCE's own interfaces keeps that working.
-    return inner->queryInterface (queriedIid, obj);
+    if (controller2 != nullptr && isOneOf (queriedIid, Vst::IEditController2::iid))
+        return answer (static_cast<Vst::IEditController2*> (this), obj);
+
+    if (midiMapping != nullptr && isOneOf (queriedIid, Vst::IMidiMapping::iid))
+        return answer (static_cast<Vst::IMidiMapping*> (this), obj);
+
+    if (connection != nullptr && isOneOf (queriedIid, Vst::IConnectionPoint::iid))
+        return answer (static_cast<Vst::IConnectionPoint*> (this), obj);
+
+    if (infoListener != nullptr && isOneOf (queriedIid, Vst::ChannelContext::IInfoListener::iid))
+        return answer (static_cast<Vst::ChannelContext::IInfoListener*> (this), obj);
+
+    // JUCE's component finds JUCE's controller, and the controller the
+    // processor they share, through the object it is connected to.
+    if (isOneOf (queriedIid, Vst3Ids::controllerClassId, Vst3Ids::juceAudioProcessorIid))
+        return inner->queryInterface (queriedIid, obj);
+
+    *obj = nullptr;
+    return kNoInterface;
 }
 
 //==============================================================================
-tresult PLUGIN_API ControllerProxy::initialize (FUnknown* context)                      { return controller->initialize (context); }
-tresult PLUGIN_API ControllerProxy::terminate()                                         { return controller->terminate(); }
-tresult PLUGIN_API ControllerProxy::setComponentState (IBStream* state)                 { return controller->setComponentState (state); }
-tresult PLUGIN_API ControllerProxy::setState (IBStream* state)                          { return controller->setState (state); }
-tresult PLUGIN_API ControllerProxy::getState (IBStream* state)                          { return controller->getState (state); }
-tresult PLUGIN_API ControllerProxy::setComponentHandler (Vst::IComponentHandler* h)     { return controller->setComponentHandler (h); }
-IPlugView* PLUGIN_API ControllerProxy::createView (FIDString name)                      { return controller->createView (name); }
+tresult PLUGIN_API ControllerProxy::initialize (FUnknown* context)
+{
+    return withoutThrowing (kInternalError, [&] { return controller->initialize (context); });
+}
+
+tresult PLUGIN_API ControllerProxy::terminate()
+{
+    return withoutThrowing (kInternalError, [&] { return controller->terminate(); });
+}
+
+tresult PLUGIN_API ControllerProxy::setComponentState (IBStream* state)
+{
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        const auto bytes = ComponentStateCheck::readWhole (state);
+
+        if (! bytes.has_value())
+            return kResultFalse;
+
+        const auto restored = ComponentStateCheck::readComponentState (*bytes);
+
+        if (! restored.has_value())
+            return kResultFalse;
+
+        // The program parameters show the restored parts' programs, which
+        // the host reads back once this returns.
+        for (size_t part = 0; part < programValues.size(); ++part)
+            programValues[part] = juce::jlimit (0, 127, restored->parts[part].program) / 127.0;
+
+        CheckedStateStream checked (*bytes);
+        return controller->setComponentState (&checked);
+    });
+}
+
+tresult PLUGIN_API ControllerProxy::setState (IBStream* state)
+{
+    if (state == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        const auto bytes = ComponentStateCheck::readWhole (state);
+
+        if (! bytes.has_value() || bytes->getSize() > 0)
+            return kResultFalse;
+
+        const juce::MemoryBlock empty;
+        CheckedStateStream checked (empty);
+        return controller->setState (&checked);
+    });
+}
+
+tresult PLUGIN_API ControllerProxy::getState (IBStream* state)
+{
+    return withoutThrowing (kInternalError, [&] { return controller->getState (state); });
+}
+
+tresult PLUGIN_API ControllerProxy::setComponentHandler (Vst::IComponentHandler* handler)
+{
+    return withoutThrowing (kInternalError, [&] { return controller->setComponentHandler (handler); });
+}
+
+IPlugView* PLUGIN_API ControllerProxy::createView (FIDString name)
+{
+    if (name == nullptr)
+        return nullptr;
+
+    return withoutThrowing ((IPlugView*) nullptr, [&] { return controller->createView (name); });
+}
 
 //==============================================================================
 // The program parameters behave as plain VST3 parameters: the plain value is
 // the normalised one, and text shows it with four decimals.
 int32 PLUGIN_API ControllerProxy::getParameterCount()
 {
-    return controller->getParameterCount() + Vst3Ids::numParts;
+    return withoutThrowing ((int32) 0, [&] { return controller->getParameterCount() + Vst3Ids::numParts; });
 }
 
 tresult PLUGIN_API ControllerProxy::getParameterInfo (int32 paramIndex, Vst::ParameterInfo& info)
 {
-    const auto juceCount = controller->getParameterCount();
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        const auto juceCount = controller->getParameterCount();
 
-    if (paramIndex < juceCount)
-        return controller->getParameterInfo (paramIndex, info);
+        // The SDK's parameter list throws for an index it does not hold.
+        if (paramIndex < 0 || paramIndex >= juceCount + Vst3Ids::numParts)
+            return kResultFalse;
 
-    const auto part = paramIndex - juceCount;
+        if (paramIndex < juceCount)
+            return controller->getParameterInfo (paramIndex, info);
 
-    if (part >= Vst3Ids::numParts)
-        return kResultFalse;
-
-    info = programParameterInfo (part + 1);
-    return kResultTrue;
+        info = programParameterInfo (paramIndex - juceCount + 1);
+        return kResultTrue;
+    });
 }
 
 tresult PLUGIN_API ControllerProxy::getParamStringByValue (Vst::ParamID id, Vst::ParamValue valueNormalized, Vst::String128 string)
 {
-    if (Vst3Ids::partOfProgramParam (id) < 0)
-        return controller->getParamStringByValue (id, valueNormalized, string);
+    if (string == nullptr)
+        return kInvalidArgument;
 
-    char text[64];
-    std::snprintf (text, sizeof (text), "%.4f", valueNormalized);
-    PartUnitInfo::copyName (string, text);
-    return kResultTrue;
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        if (Vst3Ids::partOfProgramParam (id) < 0)
+            return controller->getParamStringByValue (id, valueNormalized, string);
+
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.4f", valueNormalized);
+        PartUnitInfo::copyName (string, text);
+        return kResultTrue;
+    });
 }
 
 tresult PLUGIN_API ControllerProxy::getParamValueByString (Vst::ParamID id, Vst::TChar* string, Vst::ParamValue& valueNormalized)
 {
-    if (Vst3Ids::partOfProgramParam (id) < 0)
-        return controller->getParamValueByString (id, string, valueNormalized);
+    if (string == nullptr)
+        return kInvalidArgument;
 
-    std::string text;
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        if (Vst3Ids::partOfProgramParam (id) < 0)
+            return controller->getParamValueByString (id, string, valueNormalized);
 
-    for (auto* c = string; c != nullptr && *c != 0 && text.size() < 127; ++c)
-        text += *c < 128 ? (char) *c : '?';
+        std::string text;
 
-    char* end = nullptr;
-    const auto value = std::strtod (text.c_str(), &end);
+        for (auto* c = string; *c != 0 && text.size() < 127; ++c)
+            text += *c < 128 ? (char) *c : '?';
 
-    if (end == text.c_str())
-        return kResultFalse;
+        char* end = nullptr;
+        const auto value = std::strtod (text.c_str(), &end);
 
-    valueNormalized = value;
-    return kResultTrue;
+        if (end == text.c_str())
+            return kResultFalse;
+
+        valueNormalized = value;
+        return kResultTrue;
+    });
 }
 
 Vst::ParamValue PLUGIN_API ControllerProxy::normalizedParamToPlain (Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
-    return Vst3Ids::partOfProgramParam (id) < 0 ? controller->normalizedParamToPlain (id, valueNormalized) : valueNormalized;
+    if (Vst3Ids::partOfProgramParam (id) >= 0)
+        return valueNormalized;
+
+    return withoutThrowing (valueNormalized, [&] { return controller->normalizedParamToPlain (id, valueNormalized); });
 }
 
 Vst::ParamValue PLUGIN_API ControllerProxy::plainParamToNormalized (Vst::ParamID id, Vst::ParamValue plainValue)
 {
-    return Vst3Ids::partOfProgramParam (id) < 0 ? controller->plainParamToNormalized (id, plainValue) : plainValue;
+    if (Vst3Ids::partOfProgramParam (id) >= 0)
+        return plainValue;
+
+    return withoutThrowing (plainValue, [&] { return controller->plainParamToNormalized (id, plainValue); });
 }
 
 Vst::ParamValue PLUGIN_API ControllerProxy::getParamNormalized (Vst::ParamID id)
 {
     const auto part = Vst3Ids::partOfProgramParam (id);
-    return part < 0 ? controller->getParamNormalized (id) : programValues[(size_t) part];
+
+    if (part >= 0)
+        return programValues[(size_t) part];
+
+    return withoutThrowing (0.0, [&] { return controller->getParamNormalized (id); });
 }
 
 tresult PLUGIN_API ControllerProxy::setParamNormalized (Vst::ParamID id, Vst::ParamValue value)
@@ -143,10 +259,69 @@ tresult PLUGIN_API ControllerProxy::setParamNormalized (Vst::ParamID id, Vst::Pa
     const auto part = Vst3Ids::partOfProgramParam (id);
 
     if (part < 0)
-        return controller->setParamNormalized (id, value);
+        return withoutThrowing (kInternalError, [&] { return controller->setParamNormalized (id, value); });
 
     programValues[(size_t) part] = value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0);
     return kResultTrue;
+}
+
+//==============================================================================
+tresult PLUGIN_API ControllerProxy::setKnobMode (Vst::KnobMode mode)
+{
+    return withoutThrowing (kInternalError, [&] { return controller2->setKnobMode (mode); });
+}
+
+tresult PLUGIN_API ControllerProxy::openHelp (TBool onlyCheck)
+{
+    return withoutThrowing (kInternalError, [&] { return controller2->openHelp (onlyCheck); });
+}
+
+tresult PLUGIN_API ControllerProxy::openAboutBox (TBool onlyCheck)
+{
+    return withoutThrowing (kInternalError, [&] { return controller2->openAboutBox (onlyCheck); });
+}
+
+tresult PLUGIN_API ControllerProxy::getMidiControllerAssignment (int32 busIndex, int16 channel,
+                                                                 Vst::CtrlNumber midiControllerNumber, Vst::ParamID& id)
+{
+    // JUCE looks the pair up in its table without checking either.
+    if (busIndex != 0 || channel < 0 || channel >= Vst3Ids::numParts
+         || midiControllerNumber < 0 || midiControllerNumber >= Vst3Ids::controllersPerChannel)
+        return kResultFalse;
+
+    return withoutThrowing (kInternalError, [&] { return midiMapping->getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id); });
+}
+
+tresult PLUGIN_API ControllerProxy::connect (Vst::IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return connection->connect (other); });
+}
+
+tresult PLUGIN_API ControllerProxy::disconnect (Vst::IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return connection->disconnect (other); });
+}
+
+tresult PLUGIN_API ControllerProxy::notify (Vst::IMessage* message)
+{
+    if (message == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return connection->notify (message); });
+}
+
+tresult PLUGIN_API ControllerProxy::setChannelContextInfos (Vst::IAttributeList* list)
+{
+    if (list == nullptr)
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return infoListener->setChannelContextInfos (list); });
 }
 
 //==============================================================================

@@ -4,6 +4,9 @@
 #include "vst3/RefCountedObject.h"
 #include "vst3/Vst3Ids.h"
 
+#include <pluginterfaces/vst/ivstchannelcontextinfo.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
 #include <array>
 
 //==============================================================================
@@ -24,13 +27,29 @@
     call: that covers hosts that connect directly and hosts whose connection
     proxies deliver JUCE's message later.
 
-    Every other interface (IEditController2, IMidiMapping, IConnectionPoint,
-    JUCE's private ones) is JUCE's object itself.
+    Every interface a host can get from it is the proxy's own, however it
+    asks (COM identity): IEditController, IEditController2, IMidiMapping,
+    IUnitInfo, IConnectionPoint and the channel-context IInfoListener, each
+    passing the call on to JUCE's controller. Only JUCE's private interfaces
+    (by which JUCE's component and controller find each other) lead to
+    JUCE's object.
+
+    States: a component state reaches JUCE only when it passes
+    ComponentStateCheck (otherwise kResultFalse), and sets the program
+    parameters to the restored parts' programs. The controller keeps no state
+    of its own (JUCE writes none), so a non-empty controller state is refused.
+
+    No call lets an exception out, and indexes, ids, buses and channels out
+    of range are refused here when JUCE would not refuse them itself.
 
     Threads: [message], as hosts call an edit controller.
 */
 class ControllerProxy final  : public RefCountedObject<Steinberg::Vst::IEditController,
-                                                       PartUnitInfoAnswers>
+                                                       Steinberg::Vst::IEditController2,
+                                                       Steinberg::Vst::IMidiMapping,
+                                                       PartUnitInfoAnswers,
+                                                       Steinberg::Vst::IConnectionPoint,
+                                                       Steinberg::Vst::ChannelContext::IInfoListener>
 {
 public:
     /** A new proxy (holding one reference) around JUCE's controller, whose
@@ -64,10 +83,26 @@ public:
     Steinberg::tresult PLUGIN_API setComponentHandler (Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;
 
+    //==============================================================================
+    Steinberg::tresult PLUGIN_API setKnobMode (Steinberg::Vst::KnobMode mode) override;
+    Steinberg::tresult PLUGIN_API openHelp (Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox (Steinberg::TBool onlyCheck) override;
+
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment (Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                               Steinberg::Vst::ParamID& id) override;
+
+    Steinberg::tresult PLUGIN_API connect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect (Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+
+    Steinberg::tresult PLUGIN_API setChannelContextInfos (Steinberg::Vst::IAttributeList* list) override;
+
 private:
     ControllerProxy (Steinberg::IPtr<Steinberg::FUnknown> juceObject,
                      Steinberg::IPtr<Steinberg::Vst::IEditController> juceController,
                      Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnitInfo);
+
     ~ControllerProxy() override = default;
 
     Steinberg::Vst::IUnitInfo& juceUnitInfo() override    { return *juceUnits; }
@@ -78,6 +113,10 @@ private:
     Steinberg::IPtr<Steinberg::FUnknown> inner;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnits;
+    Steinberg::IPtr<Steinberg::Vst::IEditController2> controller2;             // each of these
+    Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping;                 // is answered
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> connection;              // only when JUCE's
+    Steinberg::IPtr<Steinberg::Vst::ChannelContext::IInfoListener> infoListener;   // object has it
     PartUnitInfo partUnits;
     std::array<Steinberg::Vst::ParamValue, Vst3Ids::numParts> programValues {};
 };

@@ -2,6 +2,7 @@
 
 #include "vst3/ComponentProxy.h"
 #include "vst3/ControllerProxy.h"
+#include "vst3/NoThrow.h"
 
 #include <cstring>
 
@@ -17,6 +18,9 @@ FactoryProxy::FactoryProxy (IPluginFactory* juceFactory)
 
 tresult PLUGIN_API FactoryProxy::queryInterface (const TUID queriedIid, void** obj)
 {
+    if (obj == nullptr)
+        return kInvalidArgument;
+
     if (isOneOf (queriedIid, FUnknown::iid, IPluginFactory::iid, IPluginFactory2::iid, IPluginFactory3::iid))
         return answer (static_cast<IPluginFactory3*> (this), obj);
 
@@ -25,23 +29,58 @@ tresult PLUGIN_API FactoryProxy::queryInterface (const TUID queriedIid, void** o
 }
 
 //==============================================================================
-tresult PLUGIN_API FactoryProxy::getFactoryInfo (PFactoryInfo* info)                { return factory->getFactoryInfo (info); }
-int32 PLUGIN_API FactoryProxy::countClasses()                                       { return factory->countClasses(); }
-tresult PLUGIN_API FactoryProxy::getClassInfo (int32 index, PClassInfo* info)       { return factory->getClassInfo (index, info); }
+tresult PLUGIN_API FactoryProxy::getFactoryInfo (PFactoryInfo* info)
+{
+    return withoutThrowing (kInternalError, [&] { return factory->getFactoryInfo (info); });
+}
+
+int32 PLUGIN_API FactoryProxy::countClasses()
+{
+    return withoutThrowing ((int32) 0, [&] { return factory->countClasses(); });
+}
+
+// JUCE looks a class up by index without checking it.
+bool FactoryProxy::isClassIndex (int32 index)
+{
+    return index >= 0 && index < countClasses();
+}
+
+tresult PLUGIN_API FactoryProxy::getClassInfo (int32 index, PClassInfo* info)
+{
+    if (info == nullptr || ! isClassIndex (index))
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return factory->getClassInfo (index, info); });
+}
 
 tresult PLUGIN_API FactoryProxy::getClassInfo2 (int32 index, PClassInfo2* info)
 {
-    return factory2 != nullptr ? factory2->getClassInfo2 (index, info) : kNotImplemented;
+    if (factory2 == nullptr)
+        return kNotImplemented;
+
+    if (info == nullptr || ! isClassIndex (index))
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return factory2->getClassInfo2 (index, info); });
 }
 
 tresult PLUGIN_API FactoryProxy::getClassInfoUnicode (int32 index, PClassInfoW* info)
 {
-    return factory3 != nullptr ? factory3->getClassInfoUnicode (index, info) : kNotImplemented;
+    if (factory3 == nullptr)
+        return kNotImplemented;
+
+    if (info == nullptr || ! isClassIndex (index))
+        return kInvalidArgument;
+
+    return withoutThrowing (kInternalError, [&] { return factory3->getClassInfoUnicode (index, info); });
 }
 
 tresult PLUGIN_API FactoryProxy::setHostContext (FUnknown* context)
 {
-    return factory3 != nullptr ? factory3->setHostContext (context) : kNotImplemented;
+    if (factory3 == nullptr)
+        return kNotImplemented;
+
+    return withoutThrowing (kInternalError, [&] { return factory3->setHostContext (context); });
 }
 
 //==============================================================================
@@ -70,9 +109,15 @@ FactoryProxy::ClassKind FactoryProxy::kindOf (FIDString cid)
 
 tresult PLUGIN_API FactoryProxy::createInstance (FIDString cid, FIDString requestedIid, void** obj)
 {
+    // JUCE copies the iid before it looks at any argument.
     if (cid == nullptr || requestedIid == nullptr || obj == nullptr)
-        return factory->createInstance (cid, requestedIid, obj);
+        return kInvalidArgument;
 
+    return withoutThrowing (kInternalError, [&] { return createProxy (cid, requestedIid, obj); });
+}
+
+tresult FactoryProxy::createProxy (FIDString cid, FIDString requestedIid, void** obj)
+{
     const auto kind = kindOf (cid);
 
     if (kind == ClassKind::other)

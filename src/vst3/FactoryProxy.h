@@ -8,7 +8,9 @@
     wraps in a ComponentProxy and a ControllerProxy.
 
     The classes are told apart by their VST3 category, so the proxies follow
-    whatever class ids JUCE registers.
+    whatever class ids JUCE registers. Class indexes out of range and missing
+    arguments are refused here, as JUCE's factory does not check them, and
+    nothing thrown inside crosses the interface.
 
     Threads: [message], as hosts call a factory.
 */
@@ -35,6 +37,8 @@ private:
 
     enum class ClassKind { component, controller, other };
     ClassKind kindOf (Steinberg::FIDString cid);
+    bool isClassIndex (Steinberg::int32 index);
+    Steinberg::tresult createProxy (Steinberg::FIDString cid, Steinberg::FIDString requestedIid, void** obj);
 
     Steinberg::IPtr<Steinberg::IPluginFactory> factory;
     Steinberg::IPtr<Steinberg::IPluginFactory2> factory2;

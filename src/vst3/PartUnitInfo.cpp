@@ -95,7 +95,14 @@ tresult PartUnitInfo::getProgramName (Vst::ProgramListID listId, int32 programIn
     if (listId == Vst3Ids::gm2SoundsListId || listId == Vst3Ids::gm2DrumSetsListId)
         return gm2ProgramName (listId, programIndex, name) ? kResultTrue : kResultFalse;
 
-    return inner.getProgramName (listId, programIndex, name);
+    const auto result = inner.getProgramName (listId, programIndex, name);
+
+    // The processor's one program has no name of its own; hosts list it by
+    // name, so it shows as the settings it stands for.
+    if (result == kResultTrue && listId == Vst3Ids::programParamID && name[0] == 0)
+        copyName (name, factoryProgramName);
+
+    return result;
 }
 
 tresult PartUnitInfo::hasProgramPitchNames (Vst::ProgramListID, int32)

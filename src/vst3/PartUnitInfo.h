@@ -43,6 +43,10 @@ public:
         empty name) for another list or an index outside 0..127. */
     static bool gm2ProgramName (Steinberg::Vst::ProgramListID listId, int32 programIndex, Steinberg::Vst::String128 name);
 
+    /** The name the "Factory Presets" list gives the processor's program,
+        which names none itself. */
+    static constexpr const char* factoryProgramName = "Default";
+
     /** Copies ASCII text into a VST3 name field: at most 127 characters and
         always a terminating zero. */
     static void copyName (Steinberg::Vst::String128 name, const char* text);

@@ -11,6 +11,8 @@
     they answer, else from JUCE's own unit information. Programs' attributes,
     the selected unit and program data always go to JUCE, which keeps them.
 
+    No call lets an exception out; a missing name field is refused.
+
     Threads: [message], as hosts call IUnitInfo.
 */
 class PartUnitInfoAnswers  : public Steinberg::Vst::IUnitInfo
@@ -46,6 +48,6 @@ protected:
     virtual PartUnitInfo* partUnitsNow() = 0;
 
 private:
-    template <class Call>
-    auto fromTablesNow (Call&& call);
+    template <class Result, class Call>
+    Result fromTablesNow (Result fallback, Call&& call);
 };

@@ -25,6 +25,26 @@ namespace Vst3Ids
                  ? (int) (id - programChangeParamBase) : -1;
     }
 
+    /** JUCE's MIDI-controller parameters, which its controller's IMidiMapping
+        hands to hosts: for each of the 16 channels the 128 controllers, then
+        channel pressure (Vst::kAfterTouch) and pitch bend (Vst::kPitchBend),
+        from 'mdm' 0 on. */
+    inline constexpr Steinberg::Vst::ParamID midiControllerParamBase = 0x6D636D00;  // 'mdm' 0
+    inline constexpr int controllersPerChannel = Steinberg::Vst::kCountCtrlNumber;   // 130
+
+    /** The channel (0..15) and controller number (0..129) a MIDI-controller
+        parameter stands for; false for any other parameter. */
+    constexpr bool midiControllerOfParam (Steinberg::Vst::ParamID id, int& channel, int& controller) noexcept
+    {
+        if (id < midiControllerParamBase || id - midiControllerParamBase >= (Steinberg::Vst::ParamID) (numParts * controllersPerChannel))
+            return false;
+
+        const auto index = (int) (id - midiControllerParamBase);
+        channel = index / controllersPerChannel;
+        controller = index % controllersPerChannel;
+        return true;
+    }
+
     /** The drum part: its unit lists drum sets instead of sounds. */
     inline constexpr int drumPart = 9;
 
@@ -37,4 +57,10 @@ namespace Vst3Ids
         the controller when the two are connected: 0x0101ABAB, 0xABCDEF01,
         then the maker code 'Tlvk' and the plug-in code 'Orv1'. */
     inline const Steinberg::TUID juceAudioProcessorIid = INLINE_UID (0x0101ABAB, 0xABCDEF01, 0x546C766B, 0x4F727631);
+
+    /** The class ids of JUCE's component and controller, which JUCE also
+        uses as private interface ids: each asks the object it is connected
+        to for the other under them. */
+    inline const Steinberg::TUID componentClassId  = INLINE_UID (0xABCDEF01, 0x9182FAEB, 0x546C766B, 0x4F727631);
+    inline const Steinberg::TUID controllerClassId = INLINE_UID (0xABCDEF01, 0x1234ABCD, 0x546C766B, 0x4F727631);
 }

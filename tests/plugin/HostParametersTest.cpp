@@ -1,5 +1,7 @@
 #include "plugin/ParameterMessages.h"
 #include "plugin/ValueTexts.h"
+#include "state/StateBlock.h"
+#include "state/StateIds.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -498,4 +500,79 @@ TEST_F (HostParametersStoppedTest, WithoutASynthesiserOnlyTheSettingsWordsTakeHo
     timerTick();
     EXPECT_EQ (host.take(), gestures ({ eqBandIndex (1, 0) }));
     EXPECT_EQ (hostShows ("eqBass1"), 64);
+}
+
+//==============================================================================
+TEST_F (HostParametersTest, ARestoreSetsTheParametersAtOnceWithoutGesturesAndAValueBetweenSettingsComesBack)
+{
+    // The host left the chorus switch at 0.3 (off) and part 2's EQ switch at
+    // 0.7 (on); the block takes both, and the saved state records the values.
+    entry ("chorusOn").parameter->setValue (0.3f);
+    entry ("eqOn2").parameter->setValue (0.7f);
+    hostSets ("reverbTime", 100);
+    h.process (512);
+
+    juce::MemoryBlock saved;
+    h.processor.getStateInformation (saved);
+
+    // The host moves everything elsewhere, then restores.
+    entry ("chorusOn").parameter->setValue (0.9f);
+    entry ("eqOn2").parameter->setValue (0.1f);
+    hostSets ("reverbTime", 10);
+    host.take();
+
+    h.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_FLOAT_EQ (entry ("chorusOn").parameter->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (entry ("eqOn2").parameter->getValue(), 0.7f);
+    EXPECT_EQ (hostShows ("reverbTime"), 100);
+    EXPECT_FALSE (host.take().contains ("begin")) << "a restore is no edit";
+
+    // Agreed: neither a block nor the timer applies or pushes anything.
+    h.process (512);
+    timerTick();
+    EXPECT_EQ (host.take(), "");
+    EXPECT_EQ (effects().reverbTime, 100);
+    EXPECT_FALSE (effects().chorusOn);
+    EXPECT_TRUE (part (2).eqOn);
+}
+
+TEST_F (HostParametersTest, ASavedValueThatNoLongerStandsForTheSettingIsNotTaken)
+{
+    EffectSettings chorusOn;
+    chorusOn.chorusOn = true;
+    SynthState state;
+    state.effects = chorusOn;
+
+    juce::ValueTree saved (StateIds::hostValuesType);
+    saved.setProperty ("chorusOn", 0.3, nullptr);           // stands for "off"
+    saved.setProperty ("reverbOn", "nonsense", nullptr);
+    saved.setProperty ("eqOn1", 1.5, nullptr);
+
+    parameters.showRestoredState (state, saved);
+
+    EXPECT_FLOAT_EQ (entry ("chorusOn").parameter->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (entry ("reverbOn").parameter->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (entry ("eqOn1").parameter->getValue(), 0.0f);
+
+    // Values on a setting's own step are not saved at all.
+    EXPECT_FALSE (parameters.valuesBetweenSettings().isValid());
+}
+
+TEST_F (HostParametersTest, AStateSavedBeforeABlockRanHoldsTheHostsNewValues)
+{
+    // A host moves parameters while its audio is stopped, then saves.
+    hostSets ("reverbTime", 90);
+    hostSets ("eqBass3", 70);
+    hostSets ("keyShift", -5);
+
+    juce::MemoryBlock saved;
+    h.processor.getStateInformation (saved);
+    const auto state = readStateBlock (saved.getData(), (int) saved.getSize());
+    ASSERT_TRUE (state.has_value());
+
+    EXPECT_EQ (state->effects.reverbTime, 90);
+    EXPECT_EQ (state->parts[2].eqBass, 70);
+    EXPECT_EQ (state->system.keyShift, -5);
+    EXPECT_EQ (state->effects.chorusRate, effects().chorusRate) << "the rest as the engine holds it";
 }

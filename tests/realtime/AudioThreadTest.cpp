@@ -2,9 +2,14 @@
 
 #include "plugin/ParameterMessages.h"
 #include "support/ProcessorHarness.h"
+#include "vst3/ParameterChangesWithoutMidi.h"
+#include "vst3/ParameterMidiEventList.h"
+#include "vst3/TestParameterChanges.h"
+#include "vst3/Vst3Ids.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace
@@ -128,4 +133,35 @@ TEST (AudioThread, TheAuditSeesAllocationsAndWaits)
     holder.join();
     waiter.join();
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 1);
+}
+
+TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
+{
+    // A block as dense as hosts send: every controller of every channel with
+    // a few points, the program parameters, then a flush call and a block.
+    TestParameterChanges changes;
+
+    for (int channel = 0; channel < 16; ++channel)
+        for (int number = 0; number < Vst3Ids::controllersPerChannel; number += 3)
+            changes.queue (Vst3Ids::midiControllerParamBase + (Steinberg::Vst::ParamID) (channel * Vst3Ids::controllersPerChannel + number))
+                   .point (0, 0.5).point (0, 1.0).point (64, 0.0);
+
+    for (int part = 0; part < 16; ++part)
+        changes.queue (Vst3Ids::programChangeParamBase + (Steinberg::Vst::ParamID) part).point (0, 0.25);
+
+    auto list = std::make_unique<ParameterMidiEventList>();
+    auto rest = std::make_unique<ParameterChangesWithoutMidi>();
+
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+        list->collect (&changes, nullptr, true);
+        list->collect (&changes, nullptr, false);
+        rest->select (changes);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+    EXPECT_EQ (list->getNumMessages(), ParameterMidiEventList::capacity);
 }

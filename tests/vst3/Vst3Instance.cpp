@@ -1,7 +1,12 @@
 #include "Vst3Instance.h"
 
 #include "TestHostApplication.h"
+#include "TestMemoryStream.h"
 #include "Vst3Module.h"
+
+#include "state/StateBlock.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +154,16 @@ tresult Vst3Instance::process (int numSamples, Vst::IParameterChanges* changes, 
     return result;
 }
 
+tresult Vst3Instance::flush (Vst::IParameterChanges* changes, Vst::IEventList* events)
+{
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.inputParameterChanges = changes;
+    data.inputEvents = events;
+    return processor->process (data);
+}
+
 void Vst3Instance::processUntil (int numSamples)
 {
     while ((int) output.size() < numSamples)
@@ -163,4 +178,41 @@ Vst::ParamID Vst3Instance::emulationParameter (int channel, int controllerNumber
         mapping->getMidiControllerAssignment (0, (int16) channel, (Vst::CtrlNumber) controllerNumber, id);
 
     return id;
+}
+
+std::vector<char> Vst3Instance::componentState()
+{
+    TestMemoryStream stream;
+    EXPECT_EQ (component->getState (&stream), kResultOk);
+    return stream.bytes;
+}
+
+std::optional<SynthState> Vst3Instance::synthState()
+{
+    const auto bytes = componentState();
+    return readStateBlock (bytes.data(), (int) bytes.size());
+}
+
+tresult Vst3Instance::restore (const std::vector<char>& state)
+{
+    TestMemoryStream stream;
+    stream.bytes = state;
+    const auto result = component->setState (&stream);
+    stream.seek (0, IBStream::kIBSeekSet, nullptr);
+    controller->setComponentState (&stream);
+    return result;
+}
+
+Vst::ParamID Vst3Instance::parameterId (const std::string& title) const
+{
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+
+        if (controller->getParameterInfo (i, info) == kResultOk
+             && juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)).toStdString() == title)
+            return info.id;
+    }
+
+    return Vst::kNoParamId;
 }

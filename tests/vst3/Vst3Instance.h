@@ -4,7 +4,11 @@
 
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include "state/SynthState.h"
+
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 //==============================================================================
@@ -33,12 +37,29 @@ public:
                                 Steinberg::Vst::IParameterChanges* changes = nullptr,
                                 Steinberg::Vst::IEventList* events = nullptr);
 
+    /** A call with no samples and no buses, as hosts flush parameters. */
+    Steinberg::tresult flush (Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events = nullptr);
+
     /** Processes empty blocks until output holds at least this many samples. */
     void processUntil (int numSamples);
 
     /** The MIDI-controller emulation parameter of a channel (0..15) and
         controller, as the controller's IMidiMapping reports it. */
     Steinberg::Vst::ParamID emulationParameter (int channel, int controllerNumber) const;
+
+    /** The component's state, as getState writes it. */
+    std::vector<char> componentState();
+
+    /** The processor's state inside the component's state. */
+    std::optional<SynthState> synthState();
+
+    /** Restores a component state as hosts do: the component's setState, then
+        the controller's setComponentState with the same bytes. The
+        component's answer. */
+    Steinberg::tresult restore (const std::vector<char>& state);
+
+    /** The id of the controller's parameter with this title, or kNoParamId. */
+    Steinberg::Vst::ParamID parameterId (const std::string& title) const;
 
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;

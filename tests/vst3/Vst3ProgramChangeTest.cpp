@@ -4,11 +4,13 @@
 
 #include "support/SignalMeasures.h"
 #include "support/TestProductFolder.h"
-#include "vst3/ProgramChangeEventList.h"
+#include "vst3/ParameterMidiEventList.h"
 #include "vst3/Vst3Ids.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -42,6 +44,11 @@ namespace
     Listed programChange (int offset, int channel, int program)
     {
         return { offset, Vst::Event::kLegacyMIDICCOutEvent, Vst::kCtrlProgramChange, channel, program, 0 };
+    }
+
+    Listed controller (int offset, int channel, int number, int value)
+    {
+        return { offset, Vst::Event::kLegacyMIDICCOutEvent, number, channel, value, 0 };
     }
 
     Listed noteOn (int offset, int channel, int pitch)
@@ -92,7 +99,7 @@ TEST (Vst3ProgramChangeList, ValueTimes127RoundedHalfToEvenAndClamped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        EXPECT_EQ (ProgramChangeEventList::programFor (c.value), c.program);
+        EXPECT_EQ (ParameterMidiEventList::programFor (c.value), c.program);
     }
 }
 
@@ -111,20 +118,20 @@ TEST (Vst3ProgramChangeList, PointsBecomeProgramChangesAheadOfTheHostsEvents)
           [] (auto& c) { c.queue (programOfPart (3)).point (64, 0.5); },
           { programChange (64, 2, 64) } },
 
-        { "two points of part 1 in point order",
+        { "two points of part 1 in offset order",
           [] (auto& c) { c.queue (programOfPart (1)).point (100, 1.0).point (10, 0.0); },
-          { programChange (100, 0, 127), programChange (10, 0, 0) } },
+          { programChange (10, 0, 0), programChange (100, 0, 127) } },
 
-        { "queues in the host's order, other parameters left out",
+        { "queues in the host's order, a controller before a program change, other parameters left out",
           [] (auto& c)
           {
               c.queue (programOfPart (16)).point (5, 1.0);
               c.queue (programChangeParamBase - 1).point (5, 1.0);
               c.queue (programChangeParamBase + 16).point (5, 1.0);
-              c.queue (0x6d636d00).point (5, 1.0);      // a controller emulation
+              c.queue (0x6d636d00).point (5, 1.0);      // bank select MSB on channel 1
               c.queue (programOfPart (10)).point (6, 25.0 / 127.0);
           },
-          { programChange (5, 15, 127), programChange (6, 9, 25) } },
+          { controller (5, 0, 0, 127), programChange (5, 15, 127), programChange (6, 9, 25) } },
 
         { "an unreadable point is skipped",
           [] (auto& c) { c.queue (programOfPart (2)).point (1, 0.5, false).point (2, 4.0 / 127.0); },
@@ -139,8 +146,8 @@ TEST (Vst3ProgramChangeList, PointsBecomeProgramChangesAheadOfTheHostsEvents)
         TestEventList host;
         host.noteOn (3, 60, 64);
 
-        ProgramChangeEventList list;
-        ASSERT_TRUE (list.collect (&changes, &host));
+        ParameterMidiEventList list;
+        ASSERT_TRUE (list.collect (&changes, &host, false));
 
         auto expected = c.expected;
         expected.push_back (noteOn (64, 3, 60));
@@ -161,15 +168,15 @@ TEST (Vst3ProgramChangeList, WithoutProgramPointsTheHostsDataIsLeftAlone)
     others.queue (0x62797073).point (0, 1.0);                   // "Bypass"
     others.queue (programOfPart (4)).point (0, 0.5, false);     // no readable point
 
-    ProgramChangeEventList list;
-    EXPECT_FALSE (list.collect (nullptr, &host));
-    EXPECT_FALSE (list.collect (&others, &host));
-    EXPECT_EQ (list.getNumProgramChanges(), 0);
+    ParameterMidiEventList list;
+    EXPECT_FALSE (list.collect (nullptr, &host, false));
+    EXPECT_FALSE (list.collect (&others, &host, false));
+    EXPECT_EQ (list.getNumMessages(), 0);
 
     // Without a host list the program changes stand alone.
     TestParameterChanges changes;
     changes.queue (programOfPart (1)).point (0, 0.0);
-    EXPECT_TRUE (list.collect (&changes, nullptr));
+    EXPECT_TRUE (list.collect (&changes, nullptr, false));
     EXPECT_EQ (listedEvents (list), std::vector<Listed> { programChange (0, 0, 0) });
 }
 
@@ -181,19 +188,33 @@ TEST (Vst3ProgramChangeList, PointsBeyondTheCapacityAreDropped)
     {
         auto& queue = changes.queue (programOfPart (part));
 
-        for (int p = 0; p < 200; ++p)
+        for (int p = 0; p < 300; ++p)
             queue.point (p, 0.0);
     }
 
-    auto list = std::make_unique<ProgramChangeEventList>();
-    ASSERT_TRUE (list->collect (&changes, nullptr));
-    ASSERT_EQ (list->getNumProgramChanges(), ProgramChangeEventList::capacity);
+    auto list = std::make_unique<ParameterMidiEventList>();
+    ASSERT_TRUE (list->collect (&changes, nullptr, false));
+    ASSERT_EQ (list->getNumMessages(), ParameterMidiEventList::capacity);
 
-    // The first points are kept: all of part 1, then part 2 from its start.
-    Vst::Event last {};
-    ASSERT_EQ (list->getEvent (ProgramChangeEventList::capacity - 1, last), kResultOk);
-    EXPECT_EQ (last.midiCCOut.channel, ProgramChangeEventList::capacity / 200);
-    EXPECT_EQ (last.sampleOffset, ProgramChangeEventList::capacity % 200 - 1);
+    // The first points in the host's order are kept: all of parts 1 to 13,
+    // then part 14 from its start.
+    std::array<int, 16> perChannel {};
+    int latestOfPart14 = -1;
+
+    for (int32 i = 0; i < list->getNumMessages(); ++i)
+    {
+        Vst::Event e {};
+        ASSERT_EQ (list->getEvent (i, e), kResultOk);
+        ++perChannel[(size_t) e.midiCCOut.channel];
+
+        if (e.midiCCOut.channel == 13)
+            latestOfPart14 = std::max (latestOfPart14, (int) e.sampleOffset);
+    }
+
+    EXPECT_EQ (perChannel[12], 300);
+    EXPECT_EQ (perChannel[13], ParameterMidiEventList::capacity % 300);
+    EXPECT_EQ (latestOfPart14, ParameterMidiEventList::capacity % 300 - 1);
+    EXPECT_EQ (perChannel[14], 0);
 }
 
 //==============================================================================
@@ -285,4 +306,75 @@ TEST_F (Vst3ProgramChangePlayback, EmulatedControllersThenProgramChangeThenHostE
     events.noteOn (0, key, offset);
 
     EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);
+}
+
+TEST_F (Vst3ProgramChangePlayback, AProgramChangeInAFlushCallPlaysInTheNextBlock)
+{
+    // Hosts flush parameters with a call of no samples and no buses; the
+    // key shift moved in the same call is applied too.
+    Vst::ParamID keyShift = Vst::kNoParamId;
+
+    {
+        const Vst3Instance probe;
+        keyShift = probe.parameterId ("Key Shift");
+    }
+
+    ASSERT_NE (keyShift, Vst::kNoParamId);
+
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing());
+
+    TestParameterChanges flushed;
+    flushed.queue (programOfPart (1)).point (0, 4.0 / 127.0);
+    flushed.queue (keyShift).point (0, 36.0 / 48.0);          // +12 on -24..24
+    EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+    TestEventList events;
+    events.noteOn (0, key, offset);
+    EXPECT_EQ (instance.process (instance.maxBlockSize, nullptr, &events), kResultTrue);
+    instance.processUntil ((int) (0.5 * instance.sampleRate));
+
+    const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
+    EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), 2.0 * pitchOf (67), 1.0);
+}
+
+TEST_F (Vst3ProgramChangePlayback, ANegativeOffsetPlaysAtTheBlockStartOnEveryPath)
+{
+    // A host parameter of the part equaliser sends the processor down its
+    // merging path; without one the host's MIDI goes to the engine as it is.
+    Vst::ParamID eqBass = Vst::kNoParamId;
+
+    {
+        const Vst3Instance probe;
+        eqBass = probe.parameterId ("Part 1 EQ Bass");
+    }
+
+    ASSERT_NE (eqBass, Vst::kNoParamId);
+
+    struct Case { const char* what; bool programAtMinus5, noteAtMinus5, equaliser; double hz; };
+    const Case cases[] =
+    {
+        // what                                          program  note   eq      sounds
+        { "program change at -5, alone",                 true,    false, false,  pitchOf (67) },
+        { "program change at -5, with the equaliser",    true,    false, true,   pitchOf (67) },
+        { "note at -5, alone",                           false,   true,  false,  pitchOf (69) },
+        { "note at -5, with the equaliser",              false,   true,  true,   pitchOf (69) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+
+        if (c.programAtMinus5)
+            changes.queue (programOfPart (1)).point (-5, 4.0 / 127.0);
+
+        if (c.equaliser)
+            changes.queue (eqBass).point (0, 16.0 / 24.0);       // 68 on 52..76
+
+        TestEventList events;
+        events.noteOn (0, key, c.noteAtMinus5 ? -5 : offset);
+
+        EXPECT_NEAR (pitchAfter (changes, events), c.hz, 0.5);
+    }
 }

@@ -127,7 +127,7 @@ namespace
             { gm2SoundsListId,   127,      kResultTrue,  "Gunshot"              },
             { gm2SoundsListId,   128,      kResultFalse, ""                     },
             { gm2SoundsListId,    -1,      kResultFalse, ""                     },
-            { prst,                0,      kResultTrue,  ""                     },
+            { prst,                0,      kResultTrue,  "Default"              },     // named for hosts that list it
             { prst,                1,      kResultFalse, ""                     },
             { 0x12345678,          0,      kResultFalse, ""                     },
         };

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "vst3/Vst3Sdk.h"
+
+#include <array>
+
+//==============================================================================
+/** The event list JUCE's component reads in place of the host's: the MIDI
+    messages that the host sent as parameter changes, then the host's own
+    events, read from the host's list as they are asked for.
+
+    Hosts send a MIDI track's channel controllers, channel pressure and pitch
+    bend through IMidiMapping as changes of JUCE's MIDI-controller
+    parameters, one queue per controller, and a part's program as a change of
+    its program parameter. Every point of those queues becomes one message at
+    its sample offset (a negative offset counts as 0). Where points of
+    several queues meet at one offset they are ordered as a MIDI stream has
+    them: the n-th points of all queues together, before the (n+1)-th; within
+    them other controllers, pressure and bend first, then the parameter-number
+    controllers (99, 98, 101, 100), then data entry and increment (6, 38, 96,
+    97), then a parameter number set to 127/127 (the null that closes an RPN
+    or NRPN), then the program change, so that a bank select precedes it.
+
+    A flush call (no samples, no buses) is not played by JUCE: its messages
+    are kept and come first, at sample 0, in the next block that is played.
+
+    The messages go to JUCE as legacy MIDI-CC events, which it turns into
+    controllers, channel pressure, pitch bend and program changes; JUCE's
+    MIDI buffer keeps insertion order at equal offsets, so at one offset the
+    processor sees these messages before the host's events.
+
+    [audio] collect() and every IEventList call. Never allocates, never waits.
+*/
+class ParameterMidiEventList final  : public Steinberg::Vst::IEventList
+{
+public:
+    /** Messages held per block, and kept from flush calls. Points beyond it
+        are dropped. */
+    static constexpr int capacity = 4096;
+
+    /** Whether JUCE must not see a parameter's changes, as this list plays them. */
+    static bool isMidiParameter (Steinberg::Vst::ParamID id) noexcept;
+
+    /** Reads this block's points of the MIDI-controller and program
+        parameters and puts the host's events behind them. A flush call keeps
+        them for the next block instead. True when JUCE should read this list
+        rather than the host's. */
+    bool collect (Steinberg::Vst::IParameterChanges* parameterChanges,
+                  Steinberg::Vst::IEventList* hostEvents,
+                  bool isFlush) noexcept;
+
+    int getNumMessages() const noexcept             { return numMessages; }
+
+    /** The program (0..127) a normalised value selects: value * 127 rounded
+        to the nearest integer, ties to even, clamped. */
+    static int programFor (double normalisedValue) noexcept;
+
+    /** A controller or pressure value (0..127) and a pitch bend (0..16383)
+        from a normalised value, as JUCE reads its MIDI-controller parameters. */
+    static int controllerValueFor (double normalisedValue) noexcept;
+    static int pitchBendFor (double normalisedValue) noexcept;
+
+    //==============================================================================
+    Steinberg::int32 PLUGIN_API getEventCount() override;
+    Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;
+
+    /** The list is the host's input: nothing may be added. */
+    Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event&) override;
+
+    /** It lives inside the component proxy and only for the duration of a
+        process call, so references are not counted. */
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override    { return 1; }
+
+private:
+    struct Message
+    {
+        Steinberg::int32 offset;
+        Steinberg::int32 pointIndex;     // n-th point of its queue
+        Steinberg::int32 rank;           // order among messages of one offset and point index
+        Steinberg::int32 queueIndex;
+        Steinberg::uint8 controller;     // 0..127, Vst::kAfterTouch, Vst::kPitchBend or Vst::kCtrlProgramChange
+        Steinberg::int8 channel;         // 0..15
+        Steinberg::int8 value, value2;
+    };
+
+    static int rankOf (int controller) noexcept;
+    void sortNewMessages (int first) noexcept;
+    void readQueue (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 queueIndex) noexcept;
+
+    std::array<Message, capacity> messages {};
+    int numMessages = 0;
+    std::array<Message, capacity> kept {};     // from flush calls
+    int numKept = 0;
+    Steinberg::Vst::IEventList* host = nullptr;
+};
