@@ -360,9 +360,10 @@ void ORV1Processor::queueWaitingTransfer()
 bool ORV1Processor::queueTransfer()
 {
     // A transfer enters the queue whole or not at all, and becomes visible to
-    // the audio thread at once: a block never plays half of one. One that
-    // finds no room waits for the timer; being a whole state, it supersedes
-    // whatever it comes after.
+    // the audio thread at once, with transferEnd marking its last message:
+    // blocks then play it in shares, and snapshots take the pending parts
+    // until that message has played. One that finds no room waits for the
+    // timer; being a whole state, it supersedes whatever it comes after.
     SlotWriter transfer (transferMessages.data(), transferMessages.size());
 
     for (int p = 0; p < SynthState::numParts; ++p)
