@@ -6,6 +6,7 @@
 #include "EventList.h"
 #include "FluidReference.h"
 #include "InProcessRender.h"
+#include "QueueDrain.h"
 #include "SongFile.h"
 #include "SongRecipes.h"
 #include "Stats.h"
@@ -104,6 +105,7 @@ namespace
         int blockRuns = 3;          // in-process runs of the first song at 64 frames
         juce::File bank { "/usr/share/sounds/sf2/FluidR3_GM.sf2" };
         bool keep = false;
+        bool drainOnly = false;     // only the queue-drain table
         juce::File songsOnly;       // set: write the songs there and stop
     };
 
@@ -117,6 +119,7 @@ namespace
         "  --runs N        runs of each renderer per song; medians are reported (default 5)\n"
         "  --bank FILE     the sound bank (default Debian's FluidR3_GM.sf2)\n"
         "  --keep          keep the songs in the temporary folder\n"
+        "  --drain         only the table of blocks that drain a whole-state transfer\n"
         "  --songs FOLDER  only write the songs (.mid, and .events as every renderer plays them)\n";
 
     /** The figures of one song across all runs. */
@@ -333,6 +336,58 @@ namespace
     }
 
     //==============================================================================
+    /** The slowest block while a whole-state transfer drains from the editor
+        queue, against the block's budget; the median over the runs of each
+        run's figure, and the slowest of all runs. */
+    std::string drainTable (const Options& options)
+    {
+        TextTable table ({ "transfer", "messages", "queueing", "block", "blocks", "slowest", "of all runs" });
+
+        const std::pair<QueueDrain::Transfer, const char*> transfers[] = {
+            { QueueDrain::Transfer::largest, "largest (16 kits, every key edited)" },
+            { QueueDrain::Transfer::restore, "restore (16 parts, 2 kits, 224 keys edited)" },
+        };
+
+        for (const auto& [transfer, name] : transfers)
+        {
+            for (const auto frames : { blockSize, smallBlockSize })
+            {
+                const auto budget = frames / sampleRate;
+                auto percent = [budget] (double s) { return TextTable::fixed (100.0 * s / budget, 1) + " %"; };
+                std::vector<double> slowest, queueing;
+                size_t blocks = 0;
+
+                for (int run = 0; run < options.blockRuns; ++run)
+                {
+                    const auto result = QueueDrain::run (transfer, sampleRate, frames);
+
+                    if (! result.ok)
+                        fail ("the queue drain failed: " + result.error);
+
+                    slowest.push_back (Stats::maximum (result.blockSeconds));
+                    queueing.push_back (result.queueSeconds);
+                    blocks = result.blockSeconds.size();
+                }
+
+                table.addRow ({ frames == blockSize ? name : "", std::to_string (QueueDrain::messagesOf (transfer)),
+                                TextTable::fixed (Stats::median (queueing) * 1000.0, 1) + " ms",
+                                std::to_string (frames) + " frames", std::to_string (blocks),
+                                percent (Stats::median (slowest)), percent (Stats::maximum (slowest)) });
+            }
+        }
+
+        return table.toString();
+    }
+
+    void printDrainTable (const Options& options)
+    {
+        std::cout << "Draining a whole-state transfer from the editor queue, in-process, nothing else playing:\n"
+                  << "the slowest block as a share of its budget, the median over " << options.blockRuns << " runs and\n"
+                  << "the slowest of them; queueing is the message thread's time to queue the transfer\n\n"
+                  << drainTable (options) << '\n';
+    }
+
+    //==============================================================================
     std::vector<SongFigures> writeSongs (const juce::File& folder)
     {
         std::vector<SongFigures> figures;
@@ -380,6 +435,13 @@ namespace
             fail ("cannot link the bank into " + product.getFullPathName());
 
         setenv ("ORVANTA_DATA_DIR", product.getFullPathName().toRawUTF8(), 1);
+
+        if (options.drainOnly)
+        {
+            printDrainTable (options);
+            folder.deleteRecursively();
+            return 0;
+        }
 
         auto figures = writeSongs (folder);
 
@@ -445,6 +507,8 @@ namespace
                   << blockTable ({ { blockSize, figures.front().blockRuns }, { smallBlockSize, smallBlocks } })
                   << '\n';
 
+        printDrainTable (options);
+
         std::cout << "Peak resident memory of the whole process and bank load time, medians over the runs of both songs\n\n"
                   << memoryTable (figures) << '\n';
 
@@ -483,6 +547,8 @@ int main (int argc, char* argv[])
             options.bank = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (arg == "--keep")
             options.keep = true;
+        else if (arg == "--drain")
+            options.drainOnly = true;
         else if (arg == "--songs" && i + 1 < argc)
             options.songsOnly = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else

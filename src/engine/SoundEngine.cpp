@@ -76,10 +76,24 @@ void SoundEngine::start (double newSampleRate)
     for (auto level : { logWarning, logInfo, logDebug })
         fluid->fluid_set_log_function (level, nullptr, nullptr);
 
-    oversampling = newSampleRate > maxSynthRate ? 2 : 1;
+    // A rate the synthesiser cannot run at, even divided, would leave it at
+    // its own default rate and the parts out of tune.
+    auto refuseRate = [&]
+    {
+        stopSynth();
+        setStatusText ("Sample rate not supported: " + juce::String (newSampleRate) + " Hz");
+    };
+
+    oversampling = oversamplingFor (newSampleRate);
+
+    if (oversampling == 0)
+        return refuseRate();
 
     fluidSettings = fluid->new_fluid_settings();
-    fluid->fluid_settings_setnum (fluidSettings, "synth.sample-rate", newSampleRate / oversampling);
+
+    if (fluid->fluid_settings_setnum (fluidSettings, "synth.sample-rate", newSampleRate / oversampling) != 0)
+        return refuseRate();
+
     fluid->fluid_settings_setint (fluidSettings, "synth.midi-channels", 16);
     fluid->fluid_settings_setint (fluidSettings, "synth.polyphony", maxVoices);
     fluid->fluid_settings_setnum (fluidSettings, "synth.gain", 0.36);
@@ -150,6 +164,18 @@ void SoundEngine::start (double newSampleRate)
     reportStatus();
 }
 
+int SoundEngine::oversamplingFor (double hostRate) noexcept
+{
+    if (! (hostRate >= minSynthRate))
+        return 0;
+
+    for (int factor = 1; factor <= maxOversampling; factor *= 2)
+        if (hostRate / factor <= maxSynthRate)
+            return factor;
+
+    return 0;
+}
+
 void SoundEngine::primeSynthesiser()
 {
     // The synthesiser's mixing buffers are first written by the first pass it
@@ -205,14 +231,17 @@ void SoundEngine::allocateRenderBuffers()
     for (int j = 0; j < renderChannels; ++j)
         fxBuffers[(size_t) (2 * j)] = sendStorage.data() + j * passFrames;
 
-    // Upsampled passes hold one frame more: an odd pass leaves one frame of
-    // the last synthesised pair for the next pass.
-    upsampledStorage.assign (oversampling > 1 ? (size_t) (2 * renderChannels * (passFrames + 1)) : 0, 0.0f);
-    upsampledCarry.fill (0.0f);
+    // Upsampled passes hold up to oversampling - 1 frames more: a pass whose
+    // length the factor does not divide leaves the rest of the last
+    // synthesised frame's run for the next pass.
+    upsampledStorage.assign (oversampling > 1 ? (size_t) (2 * renderChannels * upsampledStride) : 0, 0.0f);
+    halfwayStorage.assign (oversampling > 2 ? (size_t) passFrames : 0, 0.0f);
+    upsampledCarry = {};
     carriedFrames = 0;
 
-    for (auto& upsampler : upsamplers)
-        upsampler.reset();
+    for (auto& stage : upsamplers)
+        for (auto& upsampler : stage)
+            upsampler.reset();
 }
 
 void SoundEngine::stopSynth()

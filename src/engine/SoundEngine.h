@@ -2,6 +2,7 @@
 
 #include "engine/EffectUnit.h"
 #include "engine/FluidSynthApi.h"
+#include "engine/MidiSlot.h"
 #include "engine/PartEq.h"
 #include "engine/RpnState.h"
 #include "engine/Upsampler2x.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <span>
 #include <vector>
 
 //==============================================================================
@@ -37,9 +39,16 @@ public:
     static constexpr int passFrames = 512;      // frames per render pass and per buffer block
     static constexpr int renderChannels = 32;   // 16 stereo parts; likewise 16 reverb + 16 chorus sends
 
-    /** FluidSynth renders at most at this rate; above it the engine runs the
-        synthesiser at half the host rate and upsamples its output. */
+    /** The rates FluidSynth renders at. Above them the engine runs the
+        synthesiser at a half or a quarter of the host rate and upsamples its
+        output, so host rates from 8 to 384 kHz play in tune. */
+    static constexpr double minSynthRate = 8000.0;
     static constexpr double maxSynthRate = 96000.0;
+    static constexpr int maxOversampling = 4;
+
+    /** Where each output's left channel sits in the host's buffer, its right
+        channel following it; -1 for an output the host does not provide. */
+    using OutputChannels = std::array<int, numOutputs>;
 
     /** Effect groups: one per part, each delivering the part's raw reverb
         and chorus sends. */
@@ -53,9 +62,15 @@ public:
 
     //==============================================================================
     /** [message] Starts the synthesiser at a rate unless it already runs at
-        exactly that rate. Takes audioLock for the whole sequence; a failure
-        leaves the engine stopped with a status that says why. */
+        exactly that rate. Takes audioLock for the whole sequence; a failure,
+        a rate outside 8 to 384 kHz among them, leaves the engine stopped
+        with a status that says why. */
     void start (double newSampleRate);
+
+    /** [any] By how much the synthesiser's output is upsampled at a host
+        rate: 1, 2 or 4; 0 for a rate the engine cannot serve (not a number,
+        below 8 kHz, above 384 kHz). */
+    static int oversamplingFor (double hostRate) noexcept;
 
     /** [lock] Deletes synthesiser and settings. Parts, bank path, texts and
         the preset-name map stay. Caller holds audioLock. */
@@ -108,8 +123,21 @@ public:
     /** [lock] Takes master volume, tune and key shift from systemWord. */
     void applySystemSettings() noexcept;
 
-    /** [audio] Renders one host block. Silence while no synthesiser runs. */
+    /** [audio] Renders one host block: first the messages of atStart, in
+        order, at sample 0, then the events of midi at their positions.
+        Output k plays on the channels that outputs names, an output the host
+        lacks on output 1's. Silence, and no MIDI played, while no
+        synthesiser runs or output 1 is missing. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, const OutputChannels& outputs,
+                      std::span<const MidiSlot> atStart, const juce::MidiBuffer& midi) noexcept;
+
+    /** [audio] Renders one host block whose outputs lie side by side, as
+        many as the buffer holds. */
     void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    /** [any] Outputs packed in channel order: output k on channels 2k and
+        2k + 1 where the buffer has them. */
+    static OutputChannels packedOutputs (int numChannels) noexcept;
 
     //==============================================================================
     /** [message] Replaces the sound bank, waiting for audioLock; the audio
@@ -203,12 +231,15 @@ public:
     int keyShift     = 0;
     float lastGain   = 1.0f;
 
-    // Upsampling for host rates above maxSynthRate (factor 1 or 2).
+    // Upsampling for host rates above maxSynthRate: factor 1, 2 (one stage)
+    // or 4 (two stages), for the 32 dry and the 32 send channels.
+    static constexpr int upsampledStride = passFrames + maxOversampling - 1;
     int oversampling = 1;
-    std::array<Upsampler2x, 2 * renderChannels> upsamplers;
-    std::vector<float> upsampledStorage;                    // 64 blocks of passFrames + 1 floats
-    std::array<float, 2 * renderChannels> upsampledCarry {};
-    int carriedFrames = 0;                                  // 0 or 1 upsampled frame from the last pass
+    std::array<std::array<Upsampler2x, 2 * renderChannels>, 2> upsamplers;
+    std::vector<float> upsampledStorage;                    // 64 blocks of upsampledStride floats
+    std::vector<float> halfwayStorage;                      // one channel after the first of two stages
+    std::array<std::array<float, maxOversampling - 1>, 2 * renderChannels> upsampledCarry {};
+    int carriedFrames = 0;                                  // upsampled frames left from the last pass, below oversampling
 
     juce::CriticalSection audioLock;
 
@@ -228,7 +259,7 @@ private:
     struct BlockRender
     {
         juce::AudioBuffer<float>& buffer;
-        int numOutputs;
+        OutputChannels outputs;     // checked against the buffer; -1 where missing
         int pos = 0;
     };
 

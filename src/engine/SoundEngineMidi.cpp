@@ -195,9 +195,21 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
     if (status >= 0xf0 || status < 0x80)
         return;
 
+    // A channel message short of its data bytes, or with a status byte where
+    // data belongs, is damaged: read as if whole it would set a level to 0
+    // or wipe a kit's edits, so it is ignored whole.
+    const auto dataBytes = (status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0 ? 1 : 2;
+
+    if (numBytes < 1 + dataBytes)
+        return;
+
+    for (int i = 1; i <= dataBytes; ++i)
+        if (data[i] >= 0x80)
+            return;
+
     const auto part = status & 0x0f;
-    const auto d1 = numBytes > 1 ? data[1] & 0x7f : 0;
-    const auto d2 = numBytes > 2 ? data[2] & 0x7f : 0;
+    const auto d1 = (int) data[1];
+    const auto d2 = dataBytes > 1 ? (int) data[2] : 0;
 
     switch (status & 0xf0)
     {
@@ -430,6 +442,13 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
 
             applyTuning (part);
             applyFluidSends (part);
+
+            // The reset turns portamento off, as GM2 has it, and zeroes the
+            // synthesiser's portamento time, which the part keeps like its
+            // other settings: give that back, and publish what now plays.
+            p.portamento = false;
+            fluid->fluid_synth_cc (synth, part, 5, p.portamentoTime);
+            packPart (part);
             return;
         }
 

@@ -1,10 +1,34 @@
 #include "SoundEngine.h"
 #include "Silence.h"
 
+#include <algorithm>
+
 //==============================================================================
+SoundEngine::OutputChannels SoundEngine::packedOutputs (int numChannels) noexcept
+{
+    OutputChannels outputs;
+
+    for (int k = 0; k < numOutputs; ++k)
+        outputs[(size_t) k] = 2 * k + 1 < numChannels ? 2 * k : -1;
+
+    return outputs;
+}
+
 void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
-    if (synth == nullptr || buffer.getNumChannels() < 2)
+    renderBlock (buffer, packedOutputs (buffer.getNumChannels()), {}, midi);
+}
+
+void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputChannels& outputs,
+                               std::span<const MidiSlot> atStart, const juce::MidiBuffer& midi) noexcept
+{
+    BlockRender block { buffer, outputs };
+
+    for (auto& channel : block.outputs)
+        if (channel < 0 || channel + 1 >= buffer.getNumChannels())
+            channel = -1;
+
+    if (synth == nullptr || block.outputs[0] < 0)
     {
         buffer.clear();
         return;
@@ -20,7 +44,9 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     applySystemSettings();
 
     const auto numSamples = buffer.getNumSamples();
-    BlockRender block { buffer, juce::jlimit (1, numOutputs, buffer.getNumChannels() / 2) };
+
+    for (const auto& message : atStart)
+        interpretEvent (message.bytes, message.length);
 
     // Each event is interpreted once everything before it has been rendered.
     for (const auto event : midi)
@@ -53,7 +79,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         for (int k = 0; k < numOutputs; ++k)
         {
-            const auto channel = k < block.numOutputs ? 2 * k : 0;
+            const auto channel = block.outputs[(size_t) k] >= 0 ? block.outputs[(size_t) k] : block.outputs[0];
             outLeft[k]  = block.buffer.getWritePointer (channel, block.pos);
             outRight[k] = block.buffer.getWritePointer (channel + 1, block.pos);
         }
@@ -90,7 +116,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
             auto o = partOutput[(size_t) p].load();
 
-            if (o >= block.numOutputs)
+            if (block.outputs[(size_t) o] < 0)
                 o = 0;
 
             used[o] = true;
@@ -197,27 +223,40 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends) noex
         return;
     }
 
-    // Half-rate synthesis: render the pairs this pass still lacks, upsample
-    // them behind the frame carried from the last pass, and carry what is left.
-    const auto synthFrames = (frames - carriedFrames + 1) / 2;
+    // Synthesis at a half or a quarter of the rate: render the frames this
+    // pass still lacks, upsample them behind the frames carried from the last
+    // pass, and carry what is left.
+    const auto synthFrames = (frames - carriedFrames + oversampling - 1) / oversampling;
+    const auto produced = carriedFrames + oversampling * synthFrames;
 
     if (synthFrames > 0)
         render (synthFrames);
 
     for (int k = 0; k < 2 * renderChannels; ++k)
     {
-        auto* out = upsampledStorage.data() + k * (passFrames + 1);
+        auto* out = upsampledStorage.data() + k * upsampledStride;
         const float* in = k < renderChannels ? dryBuffers[(size_t) k]
                                              : sendStorage.data() + (k - renderChannels) * passFrames;
+        auto& carry = upsampledCarry[(size_t) k];
 
-        if (carriedFrames > 0)
-            out[0] = upsampledCarry[(size_t) k];
+        std::copy_n (carry.begin(), carriedFrames, out);
 
         if (synthFrames > 0)
-            upsamplers[(size_t) k].process (in, synthFrames, out + carriedFrames);
+        {
+            auto& stages = upsamplers;
 
-        if (carriedFrames + 2 * synthFrames > frames)
-            upsampledCarry[(size_t) k] = out[frames];
+            if (oversampling == 2)
+            {
+                stages[0][(size_t) k].process (in, synthFrames, out + carriedFrames);
+            }
+            else
+            {
+                stages[0][(size_t) k].process (in, synthFrames, halfwayStorage.data());
+                stages[1][(size_t) k].process (halfwayStorage.data(), 2 * synthFrames, out + carriedFrames);
+            }
+        }
+
+        std::copy (out + frames, out + produced, carry.begin());
 
         if (k < renderChannels)
             dry[k] = out;
@@ -225,5 +264,5 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends) noex
             sends[k - renderChannels] = out;
     }
 
-    carriedFrames = carriedFrames + 2 * synthFrames - frames;
+    carriedFrames = produced - frames;
 }

@@ -5,9 +5,10 @@
 //==============================================================================
 /** Doubles the sample rate of one mono signal.
 
-    FluidSynth runs at 96 kHz at most, so at host rates of 176.4 and 192 kHz
-    the engine renders at half the host rate and sends every channel through
-    one of these before the equalisers and effects.
+    FluidSynth runs at 96 kHz at most, so at host rates above that the engine
+    renders at half the host rate, or at a quarter above 192 kHz, and sends
+    every channel through one of these, or two in a row, before the
+    equalisers and effects.
 
     The filter is a 63-tap linear-phase half-band FIR (Kaiser-windowed sinc,
     beta 9.5) split into its two phases. Half-band means every other tap of

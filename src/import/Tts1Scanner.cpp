@@ -207,9 +207,18 @@ std::vector<Tts1Instance> findTts1Instances (const juce::MemoryBlock& project)
 
     // Every offset is a candidate, including those inside a damaged or even a
     // valid record, so that nothing a broken record claims can hide a real one.
+    // The identifier's first byte is looked for with memchr: projects are
+    // megabytes of other data.
     for (size_t i = 0; i <= lastStart && instances.size() < maxTts1Instances; ++i)
     {
-        if (data[i] != classIdTts1[0] || std::memcmp (data + i, classIdTts1.data(), classIdTts1.size()) != 0)
+        const auto* candidate = static_cast<const uint8_t*> (std::memchr (data + i, classIdTts1[0], lastStart + 1 - i));
+
+        if (candidate == nullptr)
+            break;
+
+        i = (size_t) (candidate - data);
+
+        if (std::memcmp (candidate, classIdTts1.data(), classIdTts1.size()) != 0)
             continue;
 
         if (auto instance = readRecord (bytes, project, i + classIdTts1.size()))

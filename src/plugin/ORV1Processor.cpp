@@ -5,6 +5,11 @@
 #include "plugin/ParameterMessages.h"
 #include "state/StateBlock.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+
 namespace
 {
     using Kind = HostParameters::Kind;
@@ -14,12 +19,47 @@ namespace
         return set == juce::AudioChannelSet::stereo();
     }
 
-    void appendFrom (juce::MidiBuffer& target, const juce::MidiBuffer& source) noexcept
+    /** Writes messages into consecutive slots, each in constant time, and
+        drops what finds no room. */
+    class SlotWriter  : public MidiSink
     {
-        // Events before the block start play at its start, as the engine
-        // plays them when it gets the host's buffer itself.
-        for (const auto event : source)
-            target.addEvent (event.data, event.numBytes, juce::jmax (0, event.samplePosition));
+    public:
+        SlotWriter (MidiSlot* slots, size_t capacity) noexcept  : first (slots), room (capacity) {}
+
+        void add (const uint8_t* bytes, int length) override
+        {
+            if (count == room || length < 1 || length > 3)
+                return;
+
+            auto& slot = first[count++];
+            std::memcpy (slot.bytes, bytes, (size_t) length);
+            slot.length = length;
+        }
+
+        void append (const MidiSlot* slots, int numSlots) noexcept
+        {
+            const auto n = std::min ((size_t) numSlots, room - count);
+            std::copy_n (slots, n, first + count);
+            count += n;
+        }
+
+        std::span<const MidiSlot> written() const noexcept     { return { first, count }; }
+
+    private:
+        MidiSlot* first;
+        size_t room, count = 0;
+    };
+
+    /** [audio] Moves up to limit of the oldest queued messages behind what
+        the writer holds, in queue order; returns how many. */
+    int drainQueue (juce::AbstractFifo& fifo, const MidiSlot* queue, SlotWriter& target, int limit) noexcept
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (juce::jmin (fifo.getNumReady(), limit), start1, size1, start2, size2);
+        target.append (queue + start1, size1);
+        target.append (queue + start2, size2);
+        fifo.finishedRead (size1 + size2);
+        return size1 + size2;
     }
 }
 
@@ -33,7 +73,8 @@ ORV1Processor::BusesProperties ORV1Processor::makeBuses()
 }
 
 ORV1Processor::ORV1Processor()
-    : juce::AudioProcessor (makeBuses())
+    : juce::AudioProcessor (makeBuses()),
+      transferMessages ((size_t) largestTransfer)
 {
     pendingParts.fill (PartState{});
     displayColour.exchange (readDisplayColourSetting());
@@ -70,7 +111,6 @@ bool ORV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void ORV1Processor::prepareToPlay (double sampleRate, int)
 {
     const juce::ScopedLock lock (engine.audioLock);
-    midiScratch.ensureSize (scratchBytes);
 
     const bool starting = engine.synth == nullptr || ! (sampleRate == engine.sampleRate);
     engine.start (sampleRate);
@@ -79,17 +119,17 @@ void ORV1Processor::prepareToPlay (double sampleRate, int)
     // there; the new synthesiser plays it now, exactly as the queue would have.
     if (starting && engine.synth != nullptr && transferDropped && partsPending.load())
     {
-        juce::MidiBuffer transfer;
-
         {
             const juce::ScopedLock pending (pendingLock);
+            SlotWriter transfer (transferMessages.data(), transferMessages.size());
 
             for (int p = 0; p < SynthState::numParts; ++p)
                 addPartStateMessages (transfer, p + 1, pendingParts[(size_t) p]);
+
+            juce::AudioBuffer<float> noFrames (2, 0);
+            engine.renderBlock (noFrames, SoundEngine::packedOutputs (2), transfer.written(), {});
         }
 
-        juce::AudioBuffer<float> noFrames (2, 0);
-        engine.renderBlock (noFrames, transfer);
         transferDropped = false;
         settlePendingParts (0);
     }
@@ -112,31 +152,42 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (resetRequested.exchange (false))
         engine.resetGm2();
 
-    midiScratch.clear();
-    applyHostParameters();
+    // At sample 0 the engine plays the host-parameter NRPNs, then the oldest
+    // queued messages, as many as the block's length allows, then the host's
+    // own events. The rest of the queue waits for the next blocks.
+    SlotWriter atStart (blockStart.data(), blockStart.size());
+    applyHostParameters (atStart);
+    const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
+    const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, limit);
 
-    // At sample 0 the engine sees the host-parameter NRPNs, then the queued
-    // editor messages, then the host's own events.
-    int drained = 0;
-
-    if (uiMidiFifo.getNumReady() > 0)
-    {
-        drained = appendQueuedMidi();
-        appendFrom (midiScratch, hostMidi);
-        engine.renderBlock (buffer, midiScratch);
-    }
-    else if (! midiScratch.isEmpty())
-    {
-        appendFrom (midiScratch, hostMidi);
-        engine.renderBlock (buffer, midiScratch);
-    }
-    else
-    {
-        engine.renderBlock (buffer, hostMidi);
-    }
+    engine.renderBlock (buffer, outputChannels(), atStart.written(), hostMidi);
 
     commitHostParameters();
     settlePendingParts (drained);
+}
+
+int ORV1Processor::drainLimit (int numSamples, double sampleRate) noexcept
+{
+    const auto rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const auto share = std::min ((double) maxDrainPerBlock, std::round (numSamples * drainPerSecond / rate));
+    return std::max (minDrainPerBlock, (int) share);
+}
+
+SoundEngine::OutputChannels ORV1Processor::outputChannels() const noexcept
+{
+    // The host's buffer holds the enabled buses only, one after another: an
+    // output's channels are found by its place among them, never by its number.
+    SoundEngine::OutputChannels channels;
+
+    for (int k = 0; k < SoundEngine::numOutputs; ++k)
+    {
+        const auto* bus = getBus (false, k);
+        channels[(size_t) k] = bus != nullptr && bus->getNumberOfChannels() == 2
+                                 ? getChannelIndexInProcessBlockBuffer (false, k, 0)
+                                 : -1;
+    }
+
+    return channels;
 }
 
 void ORV1Processor::settlePendingParts (int drained) noexcept
@@ -167,7 +218,7 @@ void ORV1Processor::settlePendingParts (int drained) noexcept
     }
 }
 
-void ORV1Processor::applyHostParameters() noexcept
+void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
 {
     auto effects = SettingsWords::unpackEffects (engine.effectsWord.load());
     auto system  = SettingsWords::unpackSystem (engine.systemWord.load());
@@ -198,8 +249,8 @@ void ORV1Processor::applyHostParameters() noexcept
             case Kind::masterVolume:   system.masterVolume = v;       break;
             case Kind::masterTune:     system.masterTune = v;         break;
             case Kind::keyShift:       system.keyShift = v;           break;
-            case Kind::partEqOn:       addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0); break;
-            case Kind::partEqBand:     addNrpn (midiScratch, entry.part + 1, eqNrpnMsb, eqBandNrpn[(size_t) entry.band], v); break;
+            case Kind::partEqOn:       addNrpn (messages, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0); break;
+            case Kind::partEqBand:     addNrpn (messages, entry.part + 1, eqNrpnMsb, eqBandNrpn[(size_t) entry.band], v); break;
             default:             break;
         }
     }
@@ -249,20 +300,6 @@ void ORV1Processor::applyHostParameters() noexcept
         while (! engine.systemWord.compare_exchange_weak (expected, SettingsWords::packSystem (mergeSystem (SettingsWords::unpackSystem (expected)))))
         {}
     }
-}
-
-int ORV1Processor::appendQueuedMidi() noexcept
-{
-    const auto ready = uiMidiFifo.getNumReady();
-    int start1, size1, start2, size2;
-    uiMidiFifo.prepareToRead (ready, start1, size1, start2, size2);
-
-    for (auto [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
-        for (int i = start; i < start + size; ++i)
-            midiScratch.addEvent (uiMidiQueue[(size_t) i].bytes, uiMidiQueue[(size_t) i].length, 0);
-
-    uiMidiFifo.finishedRead (size1 + size2);
-    return size1 + size2;
 }
 
 void ORV1Processor::commitHostParameters() noexcept
@@ -320,15 +357,17 @@ void ORV1Processor::queueWaitingTransfer()
 bool ORV1Processor::queueTransfer()
 {
     // A transfer enters the queue whole or not at all, and becomes visible to
-    // the audio thread at once: a block never plays half of one. One that
-    // finds no room waits for the timer; being a whole state, it supersedes
-    // whatever it comes after.
-    transferMessages.clear();
+    // the audio thread at once, with transferEnd marking its last message:
+    // blocks then play it in shares, and snapshots take the pending parts
+    // until that message has played. One that finds no room waits for the
+    // timer; being a whole state, it supersedes whatever it comes after.
+    SlotWriter transfer (transferMessages.data(), transferMessages.size());
 
     for (int p = 0; p < SynthState::numParts; ++p)
-        addPartStateMessages (transferMessages, p + 1, pendingParts[(size_t) p]);
+        addPartStateMessages (transfer, p + 1, pendingParts[(size_t) p]);
 
-    const auto count = transferMessages.getNumEvents();
+    const auto messages = transfer.written();
+    const auto count = (int) messages.size();
     const juce::ScopedLock queue (uiMidiLock);
 
     if (uiMidiFifo.getFreeSpace() < count)
@@ -336,17 +375,8 @@ bool ORV1Processor::queueTransfer()
 
     int start1, size1, start2, size2;
     uiMidiFifo.prepareToWrite (count, start1, size1, start2, size2);
-
-    auto slot = start1;
-
-    for (const auto event : transferMessages)
-    {
-        auto& target = uiMidiQueue[(size_t) slot];
-        std::memcpy (target.bytes, event.data, (size_t) event.numBytes);
-        target.length = event.numBytes;
-        slot = slot + 1 == start1 + size1 ? start2 : slot + 1;
-    }
-
+    std::copy_n (messages.data(), size1, uiMidiQueue.data() + start1);
+    std::copy_n (messages.data() + size1, size2, uiMidiQueue.data() + start2);
     uiMidiFifo.finishedWrite (count);
     messagesQueued += count;
     transferEnd = messagesQueued;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/MidiSlot.h"
 #include "engine/SoundEngine.h"
 #include "plugin/HostParameters.h"
-#include "plugin/MidiSlot.h"
+#include "plugin/ParameterMessages.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 //==============================================================================
 /** The audio processor of one plug-in instance.
@@ -21,16 +23,29 @@ class ORV1Processor  : public juce::AudioProcessor,
 {
 public:
     /** Slots of the editor-to-audio queue; one always stays free. Room for
-        the largest whole-state transfer: 16 parts of 62 messages with all
-        128 drum notes edited (30 messages each). */
+        the largest whole-state transfer: 16 parts of at most 64 messages
+        with all 128 drum notes edited (30 messages each). */
     static constexpr int queueCapacity = 65536;
-    static constexpr int largestTransfer = SynthState::numParts * (62 + PartState::numDrumNotes * 30);
+    static constexpr int largestTransfer = SynthState::numParts * (64 + PartState::numDrumNotes * 30);
     static_assert (largestTransfer < queueCapacity);
 
-    /** The audio thread's merge buffer holds a full queue and a generous block
-        of host events without growing: JUCE stores an event in 6 bytes plus
-        its data. */
-    static constexpr int scratchBytes = (queueCapacity + 4096) * 9;
+    /** Queued messages one block plays at most: a share of the block's time
+        rather than whatever piled up while no block ran. 96000 a second (two
+        a frame at 48 kHz), at least 16 and at most 4096 a block: a 512-frame
+        block at 48 kHz plays a 16-part transfer without drum-note edits (992
+        messages) whole, and the largest transfer drains in about 60 such
+        blocks. */
+    static constexpr double drainPerSecond = 96000.0;
+    static constexpr int minDrainPerBlock = 16;
+    static constexpr int maxDrainPerBlock = 4096;
+
+    /** [any] The drain bound of a block of this many frames at this rate;
+        a rate that is not a positive number counts as 48 kHz. */
+    static int drainLimit (int numSamples, double sampleRate) noexcept;
+
+    /** Host-parameter messages one block can make: every part's equaliser
+        switch and three bands, each an NRPN of five messages. */
+    static constexpr int maxParameterMessages = SynthState::numParts * 4 * 5;
 
     /** [message] Four stereo outputs, 16 GM2 default parts, no synthesiser yet. */
     ORV1Processor();
@@ -99,6 +114,9 @@ public:
     /** [message] A snapshot of the whole live state. */
     SynthState getSynthState() const;
 
+    /** [any] Messages waiting in the queue for the next blocks. */
+    int getNumQueuedMessages() const noexcept                       { return uiMidiFifo.getNumReady(); }
+
     /** [message] Asks the next block for a GM2 reset. */
     void requestReset() noexcept                                    { resetRequested.store (true); }
 
@@ -109,8 +127,8 @@ private:
     //==============================================================================
     static BusesProperties makeBuses();
     void timerCallback() override;
-    void applyHostParameters() noexcept;
-    int appendQueuedMidi() noexcept;
+    SoundEngine::OutputChannels outputChannels() const noexcept;
+    void applyHostParameters (MidiSink& messages) noexcept;
     void commitHostParameters() noexcept;
     void settlePendingParts (int drained) noexcept;
     bool queueTransfer();
@@ -127,14 +145,17 @@ private:
     std::array<PartState, SynthState::numParts> pendingParts {};
     std::atomic<bool> partsPending { false };
     juce::CriticalSection pendingLock;
-    juce::MidiBuffer midiScratch;
+
+    // [audio] What the engine plays at sample 0 of a block, ahead of the
+    // host's events: the host-parameter messages, then the queued ones.
+    std::array<MidiSlot, maxParameterMessages + maxDrainPerBlock> blockStart {};
 
     // Whole-state transfers are counted in queued messages, so that the audio
     // thread can tell when it has played the last one of them.
     int64_t messagesQueued = 0;     // guarded by uiMidiLock
     int64_t transferEnd = 0;        // guarded by pendingLock: messagesQueued after the last transfer
     bool transferWaiting = false;   // guarded by pendingLock: the last transfer found no room yet
-    juce::MidiBuffer transferMessages;  // guarded by pendingLock
+    std::vector<MidiSlot> transferMessages;     // guarded by pendingLock: room for the largest transfer
     int64_t messagesDrained = 0;    // audio thread
     bool transferDropped = false;   // under audioLock: drained while no synthesiser ran
 

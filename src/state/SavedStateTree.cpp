@@ -231,7 +231,7 @@ namespace
 
     double readUiScale (const juce::ValueTree& tree)
     {
-        const auto scale = static_cast<double> (tree.getProperty (ids::uiScale, defaultUiScale));
+        const auto scale = doubleFromVar (tree.getProperty (ids::uiScale, defaultUiScale));
 
         // "nan" is a number to the text conversion; an editor cannot be drawn at it.
         if (std::isnan (scale))
@@ -246,7 +246,8 @@ juce::ValueTree synthStateToTree (const SynthState& state)
 {
     juce::ValueTree root (ids::rootType);
     root.setProperty (ids::version, currentVersion, nullptr);
-    root.setProperty (ids::uiScale, state.uiScale, nullptr);
+    // Written with every digit it needs, so that it reads back exactly.
+    root.setProperty (ids::uiScale, doubleToText (state.uiScale), nullptr);
 
     if (state.soundFont.isNotEmpty())
         root.setProperty (ids::soundFont, state.soundFont, nullptr);

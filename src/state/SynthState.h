@@ -39,6 +39,17 @@ void setGm2DefaultPart (PartState& part, int index) noexcept;
     far outside every field's range saturating instead of wrapping. */
 int intFromVar (const juce::var& value) noexcept;
 
+/** An attribute's value as a double: text read as strtod reads it in the C
+    locale (white space, a sign, digits, a point, an exponent; "inf" and
+    "nan"), by a parser that cannot overflow: a number beyond a double's
+    range reads as an infinity, one too small for it as zero, and text
+    without a number as 0. */
+double doubleFromVar (const juce::var& value) noexcept;
+
+/** The shortest text that doubleFromVar reads back as exactly this value,
+    whole numbers with ".0": "1.0", "1.25", "1.2444444444444444". */
+juce::String doubleToText (double value);
+
 /** Reads an integer attribute with the current value as its default and
     clamps it to 0..127. */
 int readInt7 (const juce::ValueTree& tree, const juce::Identifier& name, int current);

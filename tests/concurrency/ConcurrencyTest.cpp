@@ -35,18 +35,32 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
     });
 
     std::mt19937 random (7);
-    auto parts = makeGm2DefaultParts();
+    const auto defaults = makeGm2DefaultParts();
+    auto parts = defaults;
+    auto previous = parts;
+    bool resetRequested = false;
+
+    // A snapshot never shows a transfer half played: it holds the whole of
+    // the last transfer or of the one before it, or, once a GM2 reset was
+    // asked for, the default parts the reset may have left.
+    auto isWhole = [&] (const SynthState& snapshot)
+    {
+        return snapshot.parts == parts || snapshot.parts == previous || (resetRequested && snapshot.parts == defaults);
+    };
 
     for (int round = 0; round < 60; ++round)
     {
+        EXPECT_TRUE (isWhole (h.processor.getSynthState())) << "at the start of round " << round;
+
+        // An editor edit before the transfer, which the transfer overrides.
         h.processor.queueMidi (juce::MidiMessage::controllerEvent (1 + round % 16, 7, round % 128));
 
+        previous = parts;
         parts[(size_t) (round % 16)].level = (int) (random() % 128u);
         parts[9].drumNotes[(size_t) (35 + round % 40)].pan = 1 + round % 127;
         h.processor.applyPartStates (parts);
 
-        const auto snapshot = h.processor.getSynthState();
-        EXPECT_GE (snapshot.parts[0].level, 0);
+        EXPECT_EQ (h.processor.getSynthState().parts, parts) << "right after the transfer of round " << round;
 
         EffectSettings effects;
         effects.reverbTime = round % 128;
@@ -67,9 +81,13 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
         juce::MemoryBlock state;
         h.processor.getStateInformation (state);
         h.processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_TRUE (isWhole (h.processor.getSynthState())) << "after a save and restore in round " << round;
 
         if (round % 10 == 5)
+        {
             h.processor.requestReset();
+            resetRequested = true;
+        }
 
         if (round % 20 == 10)
             h.prepare (round % 40 == 10 ? 44100.0 : 48000.0);

@@ -1,4 +1,5 @@
 #include "engine/SoundEngine.h"
+#include "support/FluidProbe.h"
 #include "support/TestProductFolder.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,14 @@ TEST (EngineStart, NewRateRestartsAndKeepsThePartSettings)
     SoundEngine engine;
     engine.start (48000.0);
 
+    // Settings the first synthesiser never heard: only the restart's sending
+    // of the parts can bring them to the new one.
     engine.parts[3].level = 42;
-    engine.parts[3].program = 5;
+    engine.parts[3].pan = 20;
+    engine.parts[3].coarse = 70;
+    engine.parts[3].portamentoTime = 99;
+    engine.parts[3].cutoff = 0;
+    engine.parts[3].mono = true;
     engine.muted[2] = true;
     engine.soloed[4] = true;
     engine.partOutput[7] = 3;
@@ -163,6 +170,16 @@ TEST (EngineStart, NewRateRestartsAndKeepsThePartSettings)
     EXPECT_TRUE (engine.muted[2]);
     EXPECT_TRUE (engine.soloed[4]);
     EXPECT_EQ (engine.partOutput[7], 3);
+
+    // The new synthesiser plays them.
+    FluidProbe probe;
+    EXPECT_EQ (probe.cc (engine.synth, 3, 7), 42);
+    EXPECT_EQ (probe.cc (engine.synth, 3, 10), 20);
+    EXPECT_EQ (probe.cc (engine.synth, 3, 5), 99);
+    EXPECT_EQ (probe.gen (engine.synth, 3, 51), 6.0f);          // coarse tune
+    EXPECT_EQ (probe.gen (engine.synth, 3, 8), -3840.0f);       // filter cut-off
+    EXPECT_EQ (probe.channelMode (engine.synth, 3), 3);          // mono
+    EXPECT_EQ (probe.cc (engine.synth, 2, 7), 100) << "other parts keep their defaults";
 }
 
 TEST (EngineStart, ConstructionHoldsTheGm2DefaultSet)

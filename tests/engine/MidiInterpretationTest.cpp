@@ -279,8 +279,11 @@ TEST_F (MidiInterpretation, ControllersReachTheSynthesiserOrStayWithTheEngine)
         { "CC1 with RPN 5",                 MidiSequence().rpn (1, 5, 128).cc (1, 1, 127),     generator, 6, 100 },
         { "CC1 half with CC77",             MidiSequence().cc (1, 1, 64).cc (1, 77, 64),       generator, 6, 64.0 / 127.0 * 50.0 },
         // FluidSynth's own reset of all controllers clears every generator
-        // offset of the channel, and with them the part's settings. These
-        // fail for now: CC121 is passed on last and nothing is restored.
+        // offset of the channel, and with them the part's settings, which
+        // the engine gives back; it also turns portamento off, as GM2 does,
+        // and zeroes the portamento time, which the part keeps.
+        { "CC121 turns portamento off",     MidiSequence().cc (1, 65, 127).cc (1, 121, 0),    controller, 65,  0 },
+        { "CC121 keeps the portamento time", MidiSequence().cc (1, 5, 99).cc (1, 121, 0),     controller, 5,   99 },
         { "CC121 leaves the CC77 share",    MidiSequence().cc (1, 1, 127).cc (1, 77, 100).cc (1, 121, 0),
                                                                                                generator, 6, 57.6 },
         { "CC121 keeps the coarse tuning",  MidiSequence().rpn (1, 2, 71 << 7).cc (1, 121, 0), generator, 51, 7 },
@@ -589,9 +592,9 @@ TEST_F (MidiInterpretation, ADrumKeyPlaysWithItsOwnLevelPanAndPitch)
     // and once it has settled. Key 52, struck next, must sound as it does
     // unedited.
     //
-    // The onset checks fail for now: the voice edits wait in FluidSynth's
-    // event queue until its next API call, which comes only after the pass
-    // is rendered, so the key's first pass plays as the kit made it.
+    // The onset checks catch voice edits that wait in FluidSynth's event
+    // queue until its next API call: made after the key's first pass, that
+    // pass would play as the kit made it.
     struct Case { int msb, value; double levelRatio, balance, pitchRatio; };
     const Case cases[] = {
         { 26, 64,  std::pow (64.0 / 127.0, 2.0), 0.0, 1.0 },
@@ -659,8 +662,8 @@ TEST_F (MidiInterpretation, ADrumKeySendsItsOwnReverbAndChorus)
 {
     // The raw sends of part 10 scale with the note's own send levels, from
     // the note's first sample on, also where level, pan and pitch are left
-    // as the kit made them. The onset checks fail for now, for the reason
-    // given with the level, pan and pitch edits above.
+    // as the kit made them. The onset checks matter for the reason given
+    // with the level, pan and pitch edits above.
     auto strike = [this] (const MidiSequence& edits)
     {
         auto midi = edits;
@@ -932,28 +935,82 @@ TEST_F (MidiInterpretation, SystemMessagesChangeNothing)
     EXPECT_EQ (fluid.heldKeys (synth(), 0), held ({ 66 }));
 }
 
-TEST_F (MidiInterpretation, MalformedMessagesNeverCrash)
+TEST_F (MidiInterpretation, DamagedChannelMessagesChangeNothing)
 {
+    // Short of a data byte, or with a status byte where a data byte belongs.
+    // Read as whole messages, {B0 07} would set part 1's level to 0, {E0 40}
+    // bend it down, {C9} wipe part 10's key edits, {90 BC FF} play key 60,
+    // {B1 87 80} set part 2's level to 0; {B0 E3 D8} {B9 E2 FF} {B9 86 80}
+    // would even make an NRPN 88/127, a GM2 reset.
     const std::vector<std::vector<std::uint8_t>> messages = {
-        { 0x90 }, { 0x99 }, { 0x80 }, { 0xa0 }, { 0xb0 }, { 0xb9 }, { 0xc0 }, { 0xd0 }, { 0xe0 },
-        { 0x90, 60 }, { 0x99, 0xff }, { 0xb0, 7 }, { 0xb0, 99 }, { 0xe0, 5 },
+        { 0x90 }, { 0x99 }, { 0x80 }, { 0xa0 }, { 0xb0 }, { 0xb9 }, { 0xc0 }, { 0xc9 }, { 0xd0 }, { 0xe0 },
+        { 0x90, 60 }, { 0x99, 0xff }, { 0xb0, 7 }, { 0xb0, 99 }, { 0xe0, 0x40 }, { 0xe0, 5 },
         { 0x90, 0xbc, 0xff }, { 0x99, 0xff, 0xff }, { 0x89, 0xff, 0x00 }, { 0xa9, 0xff, 0xff },
+        { 0xb1, 0x87, 0x80 }, { 0xb0, 0x07, 0x80 }, { 0xb0, 0x87, 0x00 },
         { 0xb0, 0xe3, 0xd8 }, { 0xb9, 0x86, 0xff }, { 0xb9, 0xe3, 0xd8 }, { 0xb9, 0xe2, 0xff }, { 0xb9, 0x86, 0x80 },
-        { 0xc9, 0xff }, { 0xc0, 0x80 }, { 0xd0, 0xff }, { 0xe0, 0xff, 0xff },
+        { 0xc9, 0xff }, { 0xc0, 0x80 }, { 0xd0, 0xff }, { 0xe0, 0xff, 0xff }, { 0xe0, 0x00, 0x80 },
         { 0xf0, 0x01, 0x02 },   // system exclusive without its end
     };
 
-    MidiSequence odd;
+    send (MidiSequence().nrpn (10, 28, 38, 10).cc (2, 7, 90));
+
+    // Everything the engine publishes, and what FluidSynth holds for every channel.
+    struct Held
+    {
+        std::array<PartState, SoundEngine::numParts> parts;
+        uint64_t effects, system;
+        std::vector<int> controllers, bends;
+        int voices;
+    };
+
+    auto held = [this]
+    {
+        Held h { allParts(), engine().effectsWord.load(), engine().systemWord.load(), {}, {}, 0 };
+
+        for (int channel = 0; channel < SoundEngine::numParts; ++channel)
+        {
+            for (int c = 0; c < 128; ++c)
+                h.controllers.push_back (fluid.cc (synth(), channel, c));
+
+            h.bends.push_back (fluid.pitchBend (synth(), channel));
+            h.voices += (int) fluid.voices (synth(), channel).size();
+        }
+
+        return h;
+    };
+
+    const auto before = held();
 
     for (const auto& m : messages)
-        odd.buffer.addEvent (m.data(), (int) m.size(), 0);
+    {
+        SCOPED_TRACE (juce::String::toHexString (m.data(), (int) m.size()).toStdString());
+        MidiSequence one;
+        one.buffer.addEvent (m.data(), (int) m.size(), 0);
+        send (one);
 
-    for (int round = 0; round < 3; ++round)
-        send (odd);
+        const auto after = held();
 
-    // Whatever became of them, a part they never named plays in tune.
-    const auto capture = play (MidiSequence().noteOn (2, 69), 1);
-    EXPECT_NEAR (pitch (capture), 440.0, 0.3);
+        for (int p = 0; p < SoundEngine::numParts; ++p)
+            EXPECT_TRUE (after.parts[(size_t) p] == before.parts[(size_t) p]) << "part " << p + 1;
+
+        EXPECT_EQ (after.effects, before.effects);
+        EXPECT_EQ (after.system, before.system);
+        EXPECT_EQ (after.controllers, before.controllers);
+        EXPECT_EQ (after.bends, before.bends);
+        EXPECT_EQ (after.voices, 0);
+    }
+}
+
+TEST_F (MidiInterpretation, ResetAllControllersPublishesThePortamentoThatPlays)
+{
+    // The published part is what a save writes and a restore sends back:
+    // it must say what the synthesiser holds.
+    send (MidiSequence().cc (3, 5, 99).cc (3, 65, 127).cc (3, 121, 0));
+
+    EXPECT_FALSE (part (2).portamento);
+    EXPECT_EQ (part (2).portamentoTime, 99);
+    EXPECT_EQ (fluid.cc (synth(), 2, 65), 0);
+    EXPECT_EQ (fluid.cc (synth(), 2, 5), 99);
 }
 
 //==============================================================================

@@ -145,9 +145,10 @@ TEST (Render, MasterVolumeGlidesOverOneBlockThenHolds)
     EXPECT_EQ (reduced.engine.lastGain, target);
 }
 
-TEST (Render, HighHostRatesPlayInTune)
+TEST (Render, HostRatesFrom8To384kHzPlayInTune)
 {
-    for (const auto rate : { 44100.0, 96000.0, 176400.0, 192000.0 })
+    // FluidSynth runs at 8 to 96 kHz: above, at a half or a quarter of the rate.
+    for (const auto rate : { 8000.0, 22050.0, 44100.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
     {
         SCOPED_TRACE (rate);
         RunningEngine r (rate, 2);
@@ -164,16 +165,21 @@ TEST (Render, HighHostRatesPlayInTune)
 
 TEST (Render, UpsampledOutputDoesNotDependOnHowTheHostCutsBlocks)
 {
-    RunningEngine whole (192000.0, 2), odd (192000.0, 2);
-    whole.render (512, events ({ { noteOn (1, 69), 0 } }));
-    whole.renderFor (40000, 512);
-    odd.render (512, events ({ { noteOn (1, 69), 0 } }));
-    odd.renderFor (40000, 333);
-    odd.renderFor (1, 1);
+    // Block lengths that the factors do not divide leave frames to carry.
+    for (const auto rate : { 192000.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        RunningEngine whole (rate, 2), odd (rate, 2);
+        whole.render (512, events ({ { noteOn (1, 69), 0 } }));
+        whole.renderFor (40000, 512);
+        odd.render (512, events ({ { noteOn (1, 69), 0 } }));
+        odd.renderFor (40000, 333);
+        odd.renderFor (3, 1);
 
-    ASSERT_GE (odd.channel (0).size(), whole.channel (0).size());
-    for (size_t i = 0; i < whole.channel (0).size(); ++i)
-        ASSERT_EQ (odd.channel (0)[i], whole.channel (0)[i]) << "sample " << i;
+        ASSERT_GE (odd.channel (0).size(), whole.channel (0).size());
+        for (size_t i = 0; i < whole.channel (0).size(); ++i)
+            ASSERT_EQ (odd.channel (0)[i], whole.channel (0)[i]) << "sample " << i;
+    }
 }
 
 TEST (Render, DrumSendsReachTheEffectsRawNotAsFluidSynthsOwnReverb)

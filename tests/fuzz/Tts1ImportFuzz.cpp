@@ -91,22 +91,38 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Inputs of a few kilobytes never make a whole record, so the bytes are
     // also laid over a valid block, once as the block itself and once after
     // an identifier so that they stand for the record's strings and head.
-    juce::MemoryBlock block (blockSize, true);
+    // The blocks are made once for the whole run and only the bytes an input
+    // wrote are cleared again: allocating and clearing a few 300 kB blocks
+    // for every input would take most of the run.
+    static constexpr uint8_t sizeField[] = { 0xC8, 0xA6, 0x04, 0x00 };        // 304840
+    static constexpr uint8_t innerSizeField[] = { 0x9C, 0xA6, 0x04, 0x00 };   // 304796
 
-    if (size > 0)
-        std::memcpy (block.getData(), data, std::min (size, blockSize));
+    static juce::MemoryBlock block (blockSize, true);
+    static size_t blockBytesWritten = 0;
 
-    const uint8_t sizeField[] = { 0xC8, 0xA6, 0x04, 0x00 };    // 304840
+    std::memset (block.getData(), 0, blockBytesWritten);
+    blockBytesWritten = std::max (std::min (size, blockSize), sizeof (sizeField));
+    std::memcpy (block.getData(), data, std::min (size, blockSize));
     block.copyFrom (sizeField, 0, sizeof (sizeField));
     convertAndCheck (block);
 
-    juce::MemoryBlock project (classIdTts1.data(), classIdTts1.size());
-    project.append (data, size);
-    const uint8_t innerSizeField[] = { 0x9C, 0xA6, 0x04, 0x00 };   // 304796
-    juce::MemoryBlock tail (blockSize, true);
-    tail.copyFrom (sizeField, 0, sizeof (sizeField));
-    tail.copyFrom (innerSizeField, 44, sizeof (innerSizeField));
-    project.append (tail.getData(), tail.getSize());
+    // The identifier, the input, then the rest of a record.
+    static const auto tail = []
+    {
+        juce::MemoryBlock t (blockSize, true);
+        t.copyFrom (sizeField, 0, sizeof (sizeField));
+        t.copyFrom (innerSizeField, 44, sizeof (innerSizeField));
+        return t;
+    }();
+
+    static juce::MemoryBlock project;
+    const auto projectSize = classIdTts1.size() + size + blockSize;
+
+    project.setSize (projectSize);
+
+    project.copyFrom (classIdTts1.data(), 0, classIdTts1.size());
+    project.copyFrom (data, (int) classIdTts1.size(), size);
+    project.copyFrom (tail.getData(), (int) (classIdTts1.size() + size), blockSize);
 
     for (const auto& instance : findTts1Instances (project))
         convertAndCheck (instance.data);

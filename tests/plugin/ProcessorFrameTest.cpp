@@ -1,7 +1,9 @@
 #include "plugin/ORV1Processor.h"
+#include "support/TestProductFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 //==============================================================================
@@ -107,4 +109,92 @@ TEST (ProcessorBlock, StoppedEngineGivesSilence)
     fill (buffer, 0.25f);
     processor.processBlock (buffer, midi);
     EXPECT_EQ (peak (buffer), 0.0f);
+}
+
+//==============================================================================
+TEST (ProcessorRate, ARateTheEngineCannotServeStopsItWithAReasonAndSilence)
+{
+    TestProductFolder product;
+
+    const double rates[] = { std::numeric_limits<double>::quiet_NaN(), 0.0, -48000.0, 1.0e9,
+                             4000.0, 1234567.8, std::numeric_limits<double>::infinity() };
+
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        ORV1Processor processor;
+        processor.prepareToPlay (48000.0, 512);
+        ASSERT_NE (processor.getEngine().synth, nullptr);
+
+        EXPECT_NO_THROW (processor.prepareToPlay (rate, 512));
+
+        auto& engine = processor.getEngine();
+        EXPECT_EQ (engine.synth, nullptr);
+        EXPECT_EQ (engine.sampleRate, 0.0);
+        EXPECT_TRUE (engine.getStatusText().startsWith ("Sample rate not supported: ")) << engine.getStatusText();
+
+        juce::AudioBuffer<float> buffer (8, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        fill (buffer, 0.25f);
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (peak (buffer), 0.0f);
+
+        // A rate it can serve starts it again.
+        processor.prepareToPlay (44100.0, 512);
+        EXPECT_NE (engine.synth, nullptr);
+    }
+}
+
+//==============================================================================
+TEST (ProcessorRouting, EachOutputPlaysOnItsBusInEveryAcceptedLayoutAndAMissingOneOnOutput1)
+{
+    // The host's buffer holds the enabled buses one after another, so with
+    // output 2 off, output 3 sits on channels 2 and 3.
+    TestProductFolder product;
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto off = juce::AudioChannelSet::disabled();
+
+    for (int mask = 0; mask < 8; ++mask)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses = { stereo, mask & 1 ? stereo : off, mask & 2 ? stereo : off, mask & 4 ? stereo : off };
+
+        // Where each output's left channel lies; -1 where disabled.
+        int firstChannel[4] = { 0, -1, -1, -1 };
+        int next = 2;
+
+        for (int k = 1; k < 4; ++k)
+            if ((mask >> (k - 1)) & 1)
+                firstChannel[k] = (next += 2) - 2;
+
+        for (int output = 0; output < 4; ++output)
+        {
+            SCOPED_TRACE ("outputs 2-4 " + std::string (mask & 1 ? "S" : "-") + (mask & 2 ? "S" : "-")
+                          + (mask & 4 ? "S" : "-") + ", part on output " + std::to_string (output + 1));
+
+            ORV1Processor processor;
+            ASSERT_TRUE (processor.setBusesLayout (layout));
+            processor.prepareToPlay (48000.0, 512);
+            processor.getEngine().partOutput[0] = output;
+
+            juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 2048);
+            ASSERT_EQ (buffer.getNumChannels(), next);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+            processor.processBlock (buffer, midi);
+
+            const auto sounding = firstChannel[output] >= 0 ? firstChannel[output] : 0;
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            {
+                const auto level = buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+
+                if (channel / 2 == sounding / 2)
+                    EXPECT_GT (level, 0.01f) << "channel " << channel;
+                else
+                    EXPECT_EQ (level, 0.0f) << "channel " << channel;
+            }
+        }
+    }
 }

@@ -148,11 +148,13 @@ TEST (EditorQueue, AFullQueueDropsAndTheNextBlockMakesRoom)
         h.processor.queueMidi (level (1));
 
     h.processor.queueMidi (level (99));     // no room: dropped
+    EXPECT_EQ (h.processor.getNumQueuedMessages(), ORV1Processor::queueCapacity - 1);
+
     h.process();
     EXPECT_EQ (h.engine().getPartState (0).level, 1);
 
     h.processor.queueMidi (level (99));
-    h.process();
+    h.drain();
     EXPECT_EQ (h.engine().getPartState (0).level, 99);
 }
 
@@ -164,7 +166,7 @@ TEST (EditorQueue, MessagesKeepTheirOrderAcrossTheEndOfTheRing)
     const int filler = ORV1Processor::queueCapacity - 40;
     for (int i = 0; i < filler; ++i)
         h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 1));
-    h.process();
+    h.drain();
 
     // Drum-note NRPNs straddling the wrap: a message out of order would send
     // a value to another note or parameter.
@@ -173,7 +175,7 @@ TEST (EditorQueue, MessagesKeepTheirOrderAcrossTheEndOfTheRing)
         addNrpn (messages, 10, 28, note, note - 20);
     for (const auto event : messages)
         h.processor.queueMidi (event.getMessage());
-    h.process();
+    h.drain();
 
     const auto drums = h.engine().getPartState (9);
     for (int note = 35; note < 45; ++note)
@@ -222,9 +224,11 @@ TEST (StateTransfer, ATransferDroppedWhileStoppedIsPlayedByTheNextStart)
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77) << "the transfer counts as played";
 }
 
-TEST (StateTransfer, TheLargestTransferArrivesWhole)
+TEST (StateTransfer, TheLargestTransferDrainsABoundedShareABlockAndStaysPendingToItsEnd)
 {
-    ProcessorHarness h;
+    // Every key of every part edited: 62432 messages. However long the block,
+    // it plays no more than its share of them; until the last has played,
+    // snapshots keep the transfer whole although the engine holds part of it.
     auto parts = makeGm2DefaultParts();
 
     for (auto& part : parts)
@@ -236,12 +240,45 @@ TEST (StateTransfer, TheLargestTransferArrivesWhole)
             note.fine = 100;
     }
 
-    h.processor.applyPartStates (parts);
-    h.process();
+    struct Case { int blockSize; double rate; };
+    const Case cases[] = { { 512, 48000.0 }, { 64, 48000.0 }, { 1, 48000.0 }, { 8192, 48000.0 }, { 512, 192000.0 } };
 
-    for (int p = 0; p < SynthState::numParts; ++p)
-        for (int n = 0; n < PartState::numDrumNotes; ++n)
-            ASSERT_EQ (h.engine().getPartState (p).drumNotes[(size_t) n].fine, 100) << "part " << p << " note " << n;
+    for (const auto [blockSize, rate] : cases)
+    {
+        SCOPED_TRACE (std::to_string (blockSize) + " frames at " + std::to_string (rate));
+        ProcessorHarness h (true, rate);
+        h.processor.applyPartStates (parts);
+
+        auto waiting = h.processor.getNumQueuedMessages();
+        ASSERT_EQ (waiting, SynthState::numParts * (62 + 128 * 30));
+        int blocks = 0;
+
+        while (waiting > 0)
+        {
+            h.process (blockSize);
+            ++blocks;
+
+            const auto left = h.processor.getNumQueuedMessages();
+            ASSERT_LE (waiting - left, ORV1Processor::drainLimit (blockSize, rate));
+            ASSERT_GT (waiting - left, 0);
+            waiting = left;
+
+            if (waiting > 0)
+                ASSERT_EQ (h.processor.getSynthState().parts, parts) << "a snapshot after block " << blocks;
+        }
+
+        EXPECT_GT (blocks, 1);
+
+        for (int p = 0; p < SynthState::numParts; ++p)
+            for (int n = 0; n < PartState::numDrumNotes; ++n)
+                ASSERT_EQ (h.engine().getPartState (p).drumNotes[(size_t) n].fine, 100) << "part " << p << " note " << n;
+
+        // Played: snapshots follow the engine again.
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
+        h.process (blockSize, host);
+        EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+    }
 }
 
 TEST (StateTransfer, ApplySettingsSetsWordsOutputsAndPartsOnly)
@@ -293,7 +330,7 @@ TEST (StateTransfer, ATransferThatFindsNoRoomWaitsWholeForTheTimer)
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
 
     h.processor.queueWaitingTransfer();         // the timer's turn
-    h.process();
+    h.drain();
     EXPECT_EQ (h.engine().getPartState (0).level, 42);
     EXPECT_EQ (h.engine().getPartState (15).level, 42);
 

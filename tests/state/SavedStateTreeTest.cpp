@@ -150,15 +150,12 @@ TEST (SavedStateTreeTest, AnyStateWithinTheRangesRoundTrips)
         ASSERT_TRUE (direct.has_value()) << "run " << run;
         EXPECT_TRUE (*direct == state) << "run " << run;
 
-        // Saved states travel as XML text. The framework writes a double with
-        // at most 16 significant digits, so the text leg uses scales it keeps.
-        auto forText = state;
-        forText.uiScale = std::round (state.uiScale * 1000.0) / 1000.0;
-
-        const auto text = synthStateToTree (forText).createXml()->toString (juce::XmlElement::TextFormat().singleLine());
+        // Saved states travel as XML text, which must keep every bit of the
+        // scale: one that a save and a restore change is a state that drifts.
+        const auto text = synthStateToTree (state).createXml()->toString (juce::XmlElement::TextFormat().singleLine());
         const auto viaText = readXml (text);
         ASSERT_TRUE (viaText.has_value()) << "run " << run << ": " << text;
-        EXPECT_TRUE (*viaText == forText) << "run " << run << ": " << text;
+        EXPECT_TRUE (*viaText == state) << "run " << run << ": " << text;
     }
 }
 
@@ -203,6 +200,16 @@ TEST (SavedStateTreeTest, ReaderRefusesClampsAndFallsBack)
         { R"(<ORV1 uiScale="0.1"/>)",                   [] (const SynthState& s) -> double { return s.uiScale; }, 0.5 },
         { R"(<ORV1 uiScale="5"/>)",                     [] (const SynthState& s) -> double { return s.uiScale; }, 3.0 },
         { R"(<ORV1 uiScale="nan"/>)",                   [] (const SynthState& s) -> double { return s.uiScale; }, 1.0 },
+        { R"(<ORV1 uiScale=" +1.5"/>)",                 [] (const SynthState& s) -> double { return s.uiScale; }, 1.5 },
+        { R"(<ORV1 uiScale="1.5e+0x"/>)",               [] (const SynthState& s) -> double { return s.uiScale; }, 1.5 },
+        { R"(<ORV1 uiScale="+-2"/>)",                   [] (const SynthState& s) -> double { return s.uiScale; }, 0.5 },
+        { R"(<ORV1 uiScale="1e999"/>)",                 [] (const SynthState& s) -> double { return s.uiScale; }, 3.0 },
+        { R"(<ORV1 uiScale="-1e999"/>)",                [] (const SynthState& s) -> double { return s.uiScale; }, 0.5 },
+        { R"(<ORV1 uiScale="0.00000000002e-999"/>)",    [] (const SynthState& s) -> double { return s.uiScale; }, 0.5 },
+        { R"(<ORV1 uiScale="777777777e7777777777777777777777777771,25"/>)",
+                                                        [] (const SynthState& s) -> double { return s.uiScale; }, 3.0 },
+        { R"(<ORV1 uiScale="0.000000000000000000000000000000000000000000002e300000000000000000000000000000"/>)",
+                                                        [] (const SynthState& s) -> double { return s.uiScale; }, 3.0 },
         { R"(<ORV1 displayColour="7"/>)",               [] (const SynthState& s) -> double { return s.displayColour; }, 3 },
         { R"(<ORV1 displayColour="-1"/>)",              [] (const SynthState& s) -> double { return s.displayColour; }, 0 },
 

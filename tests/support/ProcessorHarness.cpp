@@ -15,3 +15,15 @@ juce::AudioBuffer<float>& ProcessorHarness::process (int numSamples, const juce:
     processor.processBlock (buffer, hostMidi);
     return buffer;
 }
+
+int ProcessorHarness::drain (int numSamples)
+{
+    // Even 1-frame blocks empty a full queue well within this.
+    constexpr int maxBlocks = 2 * ORV1Processor::queueCapacity;
+    int blocks = 0;
+
+    for (; processor.getNumQueuedMessages() > 0 && blocks < maxBlocks; ++blocks)
+        process (numSamples);
+
+    return blocks;
+}

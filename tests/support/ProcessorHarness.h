@@ -17,6 +17,10 @@ public:
     /** Runs one block of the given size with these host events. */
     juce::AudioBuffer<float>& process (int numSamples = 512, const juce::MidiBuffer& midi = {});
 
+    /** Runs blocks of the given size until the editor queue is empty;
+        returns how many it took. */
+    int drain (int numSamples = 512);
+
     void prepare (double sampleRate = 48000.0)     { processor.prepareToPlay (sampleRate, 512); }
 
     SoundEngine& engine()                          { return processor.getEngine(); }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 //==============================================================================
-/** One short MIDI message waiting in the editor-to-audio queue. */
+/** One short MIDI message: a slot of the editor-to-audio queue, and what the
+    engine plays at the start of a block before the host's events. */
 struct MidiSlot
 {
     uint8_t bytes[4];   // at most 3 are used
