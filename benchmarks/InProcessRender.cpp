@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-InProcessRender::Result InProcessRender::run (const EventList& song, int blockSize)
+InProcessRender::Result InProcessRender::run (const EventList& song, int blockSize, bool measureStages)
 {
     Result result;
 
@@ -36,6 +36,9 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
         return result;
     }
 
+    if (measureStages)
+        engine.stageTimes = &result.stages;
+
     juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (65536);
@@ -60,7 +63,11 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
         const auto before = Clock::now();
         processor->processBlock (block, midi);
         result.blockSeconds.push_back (seconds (before, Clock::now()));
+        result.voiceAverage += engine.voicesNow.load();
     }
+
+    result.voiceAverage /= (double) juce::jmax ((size_t) 1, result.blockSeconds.size());
+    engine.stageTimes = nullptr;
 
     result.renderSeconds = seconds (renderStart, Clock::now());
     result.voicePeak = engine.voicePeak.load();

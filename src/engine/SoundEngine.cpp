@@ -158,7 +158,8 @@ void SoundEngine::primeSynthesiser()
     // follow start on the same raster as without this pass.
     float* dry[renderChannels];
     const float* sends[renderChannels];
-    synthesise (passFrames, dry, sends);
+    StageTimes::Clock unmeasured (nullptr);
+    synthesise (passFrames, dry, sends, unmeasured);
 }
 
 void SoundEngine::removeDefaultModulators()

@@ -6,6 +6,7 @@
 #include "engine/RpnState.h"
 #include "engine/Upsampler2x.h"
 #include "engine/SettingsWords.h"
+#include "engine/StageTimes.h"
 #include "state/SynthState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -209,6 +210,8 @@ public:
 
     juce::CriticalSection audioLock;
 
+    StageTimes* stageTimes = nullptr;                       // [lock] the benchmark's; null = not measured
+
 private:
     // Guarded by infoLock.
     juce::String soundBankPath;
@@ -233,7 +236,7 @@ private:
     void primeSynthesiser();
     void allocateRenderBuffers();
     void renderUntil (BlockRender& block, int target) noexcept;
-    void synthesise (int frames, float** dry, const float** sends) noexcept;
+    void synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept;
     void applySilencing() noexcept;
     void interpretEvent (const uint8_t* data, int numBytes) noexcept;
     void noteOn (int part, int key, int velocity) noexcept;

@@ -46,6 +46,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
     while (block.pos < target)
     {
         const auto h = juce::jmin (target - block.pos, passFrames);
+        StageTimes::Clock clock (stageTimes);
 
         // Outputs the host lacks play on output 1.
         float* outLeft[numOutputs];
@@ -60,7 +61,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         float* dry[renderChannels];
         const float* sends[renderChannels];
-        synthesise (h, dry, sends);
+        synthesise (h, dry, sends, clock);
 
         for (int k = 0; k < numOutputs; ++k)
         {
@@ -71,6 +72,8 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 juce::FloatVectorOperations::clear (bus, h);
         }
 
+        clock.lap (StageTimes::clearing);
+
         // The equalisers of all parts run together, lane by lane.
         PartEq::Lane lanes[renderChannels];
         int numLanes = 0;
@@ -79,6 +82,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             numLanes += partEq[(size_t) p].prepare (parts[(size_t) p], sampleRate, dry[2 * p], dry[2 * p + 1], h, lanes + numLanes);
 
         PartEq::filterLanes (lanes, numLanes, h);
+        clock.lap (StageTimes::equalisers);
 
         bool used[numOutputs] = {};
 
@@ -144,6 +148,8 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             }
         }
 
+        clock.lap (StageTimes::mixing);
+
         // An output that no part uses any more keeps its effects ringing for
         // the length of a tail.
         for (int o = 0; o < numOutputs; ++o)
@@ -159,6 +165,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             }
         }
 
+        clock.lap (StageTimes::effects);
         block.pos += h;
 
         const auto voices = fluid->fluid_synth_get_active_voice_count (synth);
@@ -166,12 +173,17 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         if (voices > voicePeak.load())
             voicePeak.store (voices);
+
+        clock.lap (StageTimes::synthesis);
+
+        if (stageTimes != nullptr)
+            ++stageTimes->passes;
     }
 }
 
-void SoundEngine::synthesise (int frames, float** dry, const float** sends) noexcept
+void SoundEngine::synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept
 {
-    auto render = [this] (int n)
+    auto render = [this, &clock] (int n)
     {
         // FluidSynth mixes into the buffers it is given.
         for (auto* block : dryBuffers)
@@ -181,7 +193,9 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends) noex
             juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
 
         juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
+        clock.lap (StageTimes::clearing);
         fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, dryBuffers.data());
+        clock.lap (StageTimes::synthesis);
     };
 
     if (oversampling == 1)
@@ -226,4 +240,5 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends) noex
     }
 
     carriedFrames = carriedFrames + 2 * synthFrames - frames;
+    clock.lap (StageTimes::upsampling);
 }
