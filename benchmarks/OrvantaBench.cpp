@@ -523,7 +523,7 @@ namespace
                   << blockTable ({ { blockSize, timed.blockRuns }, { smallBlockSize, smallBlocks } })
                   << '\n';
 
-        std::cout << "Peak resident memory of the whole process and bank load time, medians over the runs of both songs\n\n"
+        std::cout << "Peak resident memory of the whole process and bank load time, medians over the runs of all songs\n\n"
                   << memoryTable (figures) << '\n';
 
         std::cout << "Took " << TextTable::fixed (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 0)

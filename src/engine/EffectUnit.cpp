@@ -1,4 +1,5 @@
 #include "EffectUnit.h"
+#include "Silence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,24 @@ namespace
     {
         return (int) std::ceil (rate * 50.0 / 1000.0) + extra;
     }
+
+    constexpr double tailEndSeconds = 0.1;
+
+    /** True when every sample is smaller than the floor (and none is NaN). */
+    bool isBelow (const float* samples, int numSamples, float floor) noexcept
+    {
+        bool below = true;
+
+        for (int i = 0; i < numSamples; ++i)
+            below &= std::abs (samples[i]) < floor;
+
+        return below;
+    }
+
+    int advanced (int position, int frames, int length) noexcept
+    {
+        return (int) (((long long) position + frames) % length);
+    }
 }
 
 //==============================================================================
@@ -72,6 +91,12 @@ void EffectUnit::prepare (double newSampleRate)
     preDelayWrite = 0;
     chorusWrite = 0;
     resetLfoRotation();
+
+    chorusQuietFrames = (int) chorusLines[0].size();
+    preDelayQuietFrames = (int) preDelay.size();
+    reverbAtRest = true;
+    reverbQuietFrames = 0;
+    tailEndFrames = juce::jmax (1, (int) (newSampleRate * tailEndSeconds));
 }
 
 void EffectUnit::resetLfoRotation() noexcept
@@ -95,11 +120,18 @@ void EffectUnit::update (const EffectSettings& newSettings) noexcept
     {
         reverb.reset();
         std::fill (preDelay.begin(), preDelay.end(), 0.0f);
+        preDelayQuietFrames = (int) preDelay.size();
+        reverbAtRest = true;
+        reverbQuietFrames = 0;
     }
 
     if (newSettings.chorusOn && ! settings.chorusOn)
+    {
         for (auto& line : chorusLines)
             std::fill (line.begin(), line.end(), 0.0f);
+
+        chorusQuietFrames = (int) chorusLines[0].size();
+    }
 
     settings = newSettings;
 
@@ -139,6 +171,16 @@ void EffectUnit::process (const float* const* bus, float* left, float* right, in
         processChunk (piece, left + done, right + done, n);
         done += n;
     }
+
+    // A tail left to itself ends in a residue, not in zeros: once it has
+    // stayed below the floor for long enough, it is over. (Between calls,
+    // so that a call either runs its reverb to its end or clears it first.)
+    if (reverbQuietFrames >= tailEndFrames)
+    {
+        reverb.reset();
+        reverbAtRest = true;
+        reverbQuietFrames = 0;
+    }
 }
 
 void EffectUnit::processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept
@@ -156,8 +198,14 @@ void EffectUnit::processChunk (const float* const* bus, float* left, float* righ
     }
 
     if (chorusRuns)
-        runChorus (bus[2], bus[3], left, right,
-                   reverbRuns ? sendLeft : nullptr, reverbRuns ? sendRight : nullptr, numSamples);
+    {
+        // Silence into lines that hold only zeros comes out as zeros.
+        if (chorusQuietFrames >= (int) chorusLines[0].size() && isSilent (bus[2], numSamples) && isSilent (bus[3], numSamples))
+            skipChorus (numSamples);
+        else
+            runChorus (bus[2], bus[3], left, right,
+                       reverbRuns ? sendLeft : nullptr, reverbRuns ? sendRight : nullptr, numSamples);
+    }
 
     if (reverbRuns)
         runReverb (left, right, numSamples);
@@ -193,10 +241,15 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         if (d < 0.0)
             d += len;
 
-        const auto i = (int) d % len;
-        const auto f = (float) (d - std::floor (d));
+        // d lies in 0..len (len itself only by rounding a tiny negative up):
+        // its whole part is its floor, and one step back wraps it as a
+        // modulo would.
+        const auto whole = (int) d;
+        const auto f = (float) (d - whole);
+        const auto i = whole < len ? whole : whole - len;
+        const auto next = i + 1 < len ? i + 1 : 0;
         const auto a = line[(size_t) i];
-        const auto b = line[(size_t) ((i + 1) % len)];
+        const auto b = line[(size_t) next];
         return a + f * (b - a);
     };
 
@@ -212,30 +265,23 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto turnCos = std::cos (twoPi * step);
     const auto turnSin = std::sin (twoPi * step);
 
+    int lastSound = -1;     // the last frame that wrote a value other than zero
+
     for (int k = 0; k < numSamples; ++k)
     {
         const auto yLeft  = tap (lineLeft,  lfoSin);
         const auto yRight = tap (lineRight, lfoCos);
 
-        const auto nextSin = lfoSin * turnCos + lfoCos * turnSin;
-        lfoCos = lfoCos * turnCos - lfoSin * turnSin;
-        lfoSin = nextSin;
-
-        lineLeft [(size_t) chorusWrite] = feed (yLeft,  feedback, inLeft[k]);
-        lineRight[(size_t) chorusWrite] = feed (yRight, feedback, inRight[k]);
+        const auto writtenLeft  = feed (yLeft,  feedback, inLeft[k]);
+        const auto writtenRight = feed (yRight, feedback, inRight[k]);
+        lineLeft [(size_t) chorusWrite] = writtenLeft;
+        lineRight[(size_t) chorusWrite] = writtenRight;
+        lastSound = (writtenLeft != 0.0f || writtenRight != 0.0f) ? k : lastSound;
 
         if (++chorusWrite >= len)
             chorusWrite = 0;
 
-        lfoPhase += step;
-
-        // Once a cycle the rotation starts again from the phase, so rounding
-        // never builds up, at the same sample however the passes are cut.
-        if (lfoPhase >= 1.0)
-        {
-            lfoPhase -= 1.0;
-            resetLfoRotation();
-        }
+        turnLfo (turnCos, turnSin, step);
 
         left[k]  += yLeft;
         right[k] += yRight;
@@ -246,6 +292,47 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
             sendRight[k] += yRight * send;
         }
     }
+
+    chorusQuietFrames = lastSound < 0 ? juce::jmin (len, chorusQuietFrames + numSamples)
+                                      : numSamples - 1 - lastSound;
+}
+
+void EffectUnit::turnLfo (double turnCos, double turnSin, double step) noexcept
+{
+    const auto nextSin = lfoSin * turnCos + lfoCos * turnSin;
+    lfoCos = lfoCos * turnCos - lfoSin * turnSin;
+    lfoSin = nextSin;
+
+    lfoPhase += step;
+
+    // Once a cycle the rotation starts again from the phase, so rounding
+    // never builds up, at the same sample however the passes are cut.
+    if (lfoPhase >= 1.0)
+    {
+        lfoPhase -= 1.0;
+        resetLfoRotation();
+    }
+}
+
+void EffectUnit::skipChorus (int numSamples) noexcept
+{
+    constexpr auto twoPi = 2.0 * std::numbers::pi;
+    const auto step = settings.chorusRate * 0.122 / sampleRate;
+    const auto len = (int) chorusLines[0].size();
+
+    // The LFO turns sample by sample, as it does while the chorus sounds, so
+    // that it is where it would have been when sound comes back.
+    if (step != 0.0)
+    {
+        const auto turnCos = std::cos (twoPi * step);
+        const auto turnSin = std::sin (twoPi * step);
+
+        for (int k = 0; k < numSamples; ++k)
+            turnLfo (turnCos, turnSin, step);
+    }
+
+    chorusWrite = advanced (chorusWrite, numSamples, len);
+    chorusQuietFrames = juce::jmin (len, chorusQuietFrames + numSamples);
 }
 
 void EffectUnit::runReverb (float* left, float* right, int numSamples) noexcept
@@ -253,6 +340,20 @@ void EffectUnit::runReverb (float* left, float* right, int numSamples) noexcept
     auto* inLeft  = reverbBuffer[0].data();
     auto* inRight = reverbBuffer[1].data();
     const auto len = (int) preDelay.size();
+    const auto sendsSilent = isSilent (inLeft, numSamples) && isSilent (inRight, numSamples);
+
+    // Silence into a pre-delay of silence into a reverb at rest: nothing but
+    // positions changes. (The line may hold zeros of either sign; neither
+    // reaches the output as anything but a zero.)
+    if (sendsSilent && preDelayQuietFrames >= len && reverbAtRest)
+    {
+        preDelayWrite = advanced (preDelayWrite, numSamples, len);
+        preDelayQuietFrames = juce::jmin (len, preDelayQuietFrames + numSamples);
+        reverb.skipSilence (numSamples);
+        return;
+    }
+
+    preDelayQuietFrames = sendsSilent ? juce::jmin (len, preDelayQuietFrames + numSamples) : 0;
 
     // The reverb sums its two inputs anyway; delaying the mono sum takes one
     // line instead of two.
@@ -272,8 +373,20 @@ void EffectUnit::runReverb (float* left, float* right, int numSamples) noexcept
             preDelayWrite = 0;
     }
 
+    const auto fedSilence = isSilent (inLeft, numSamples);
+
+    if (fedSilence && reverbAtRest)
+    {
+        reverb.skipSilence (numSamples);
+        return;
+    }
+
     reverb.processStereo (inLeft, inRight, numSamples);
+    reverbAtRest = false;
 
     juce::FloatVectorOperations::add (left,  inLeft,  numSamples);
     juce::FloatVectorOperations::add (right, inRight, numSamples);
+
+    const auto quiet = fedSilence && isBelow (inLeft, numSamples, tailFloor) && isBelow (inRight, numSamples, tailFloor);
+    reverbQuietFrames = quiet ? reverbQuietFrames + numSamples : 0;
 }
