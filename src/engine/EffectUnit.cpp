@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include <xmmintrin.h>
+#include <emmintrin.h>
+
 namespace
 {
     struct ReverbCharacter
@@ -47,6 +50,46 @@ namespace
     }
 
     constexpr double tailEndSeconds = 0.1;
+
+    /** The chorus LFO: its phase in cycles and the sine and cosine of it,
+        which turn by the same angle every sample, so that they follow by
+        rotation rather than by two sines a sample (the right line runs a
+        quarter cycle ahead, on the cosine). */
+    struct Lfo
+    {
+        double phase, sin, cos;
+
+        struct Turn { double cos, sin; };
+
+        static Turn turnFor (double step) noexcept
+        {
+            constexpr auto twoPi = 2.0 * std::numbers::pi;
+            return { std::cos (twoPi * step), std::sin (twoPi * step) };
+        }
+
+        void resync() noexcept
+        {
+            constexpr auto twoPi = 2.0 * std::numbers::pi;
+            sin = std::sin (twoPi * phase);
+            cos = std::cos (twoPi * phase);
+        }
+
+        void advance (Turn turn, double step) noexcept
+        {
+            const auto nextSin = sin * turn.cos + cos * turn.sin;
+            cos = cos * turn.cos - sin * turn.sin;
+            sin = nextSin;
+
+            // Once a cycle the rotation starts again from the phase, so
+            // rounding never builds up, at the same sample however the
+            // passes are cut.
+            if ((phase += step) >= 1.0)
+            {
+                phase -= 1.0;
+                resync();
+            }
+        }
+    };
 
     /** True when every sample is smaller than the floor (and none is NaN). */
     bool isBelow (const float* samples, int numSamples, float floor) noexcept
@@ -101,9 +144,10 @@ void EffectUnit::prepare (double newSampleRate)
 
 void EffectUnit::resetLfoRotation() noexcept
 {
-    constexpr auto twoPi = 2.0 * std::numbers::pi;
-    lfoSin = std::sin (twoPi * lfoPhase);
-    lfoCos = std::cos (twoPi * lfoPhase);
+    Lfo lfo { lfoPhase, 0.0, 0.0 };
+    lfo.resync();
+    lfoSin = lfo.sin;
+    lfoCos = lfo.cos;
 }
 
 void EffectUnit::update (const EffectSettings& newSettings) noexcept
@@ -214,8 +258,6 @@ void EffectUnit::processChunk (const float* const* bus, float* left, float* righ
 void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                             float* sendLeft, float* sendRight, int numSamples) noexcept
 {
-    constexpr auto twoPi = 2.0 * std::numbers::pi;
-
     const auto sweepMs  = (settings.chorusDepth + 1) / 3.2 * 0.5;
     const auto centreMs = std::min (std::max (sweepMs + 0.5, settings.chorusType == flangerType ? 1.5 : 8.0), 49.0);
     const auto step     = settings.chorusRate * 0.122 / sampleRate;
@@ -223,9 +265,13 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto feedback = (float) settings.chorusFeedback * 0.00763f;
     const auto send     = (float) settings.chorusToReverb * 0.00787f;
 
-    auto& lineLeft  = chorusLines[0];
-    auto& lineRight = chorusLines[1];
-    const auto len = (int) lineLeft.size();
+    // Locals, so that the LFO and the position stay in registers rather
+    // than go through memory every sample.
+    auto* lineLeft  = chorusLines[0].data();
+    auto* lineRight = chorusLines[1].data();
+    const auto len = (int) chorusLines[0].size();
+    auto write = chorusWrite;
+    Lfo lfo { lfoPhase, lfoSin, lfoCos };
 
     // Settings within 0..127 keep the delay within 0.5..40.5 ms. The limits
     // keep any other value (and very low rates) reading written samples
@@ -233,10 +279,10 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto minDelay = 1.0;
     const auto maxDelay = std::max (minDelay, len - 2.0);
 
-    auto tap = [&] (const std::vector<float>& line, double lfo) noexcept
+    auto tap = [&] (const float* line, double position) noexcept
     {
-        const auto delay = juce::jlimit (minDelay, maxDelay, (lfo * sweepMs + centreMs) * perMs);
-        auto d = chorusWrite - delay;
+        const auto delay = juce::jlimit (minDelay, maxDelay, (position * sweepMs + centreMs) * perMs);
+        auto d = write - delay;
 
         if (d < 0.0)
             d += len;
@@ -248,40 +294,40 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         const auto f = (float) (d - whole);
         const auto i = whole < len ? whole : whole - len;
         const auto next = i + 1 < len ? i + 1 : 0;
-        const auto a = line[(size_t) i];
-        const auto b = line[(size_t) next];
+        const auto a = line[i];
+        const auto b = line[next];
         return a + f * (b - a);
     };
 
-    auto feed = [] (float y, float g, float in) noexcept
+    // A value below the floor becomes +0, without a branch.
+    const auto floor = _mm_set_ss (silenceFloor);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    auto feed = [&] (float y, float in) noexcept
     {
-        const auto v = y * g + in;
-        return std::abs (v) < silenceFloor ? 0.0f : v;
+        const auto v = _mm_set_ss (y * feedback + in);
+        const auto tiny = _mm_cmplt_ss (_mm_and_ps (v, magnitude), floor);
+        return _mm_cvtss_f32 (_mm_andnot_ps (tiny, v));
     };
 
-    // The LFO turns by the same angle every sample, so its sine and cosine
-    // (the right line runs a quarter cycle ahead) follow by rotation rather
-    // than by two sines a sample.
-    const auto turnCos = std::cos (twoPi * step);
-    const auto turnSin = std::sin (twoPi * step);
-
+    const auto turn = Lfo::turnFor (step);
     int lastSound = -1;     // the last frame that wrote a value other than zero
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto yLeft  = tap (lineLeft,  lfoSin);
-        const auto yRight = tap (lineRight, lfoCos);
+        const auto yLeft  = tap (lineLeft,  lfo.sin);
+        const auto yRight = tap (lineRight, lfo.cos);
 
-        const auto writtenLeft  = feed (yLeft,  feedback, inLeft[k]);
-        const auto writtenRight = feed (yRight, feedback, inRight[k]);
-        lineLeft [(size_t) chorusWrite] = writtenLeft;
-        lineRight[(size_t) chorusWrite] = writtenRight;
+        const auto writtenLeft  = feed (yLeft,  inLeft[k]);
+        const auto writtenRight = feed (yRight, inRight[k]);
+        lineLeft [write] = writtenLeft;
+        lineRight[write] = writtenRight;
         lastSound = (writtenLeft != 0.0f || writtenRight != 0.0f) ? k : lastSound;
 
-        if (++chorusWrite >= len)
-            chorusWrite = 0;
+        if (++write >= len)
+            write = 0;
 
-        turnLfo (turnCos, turnSin, step);
+        lfo.advance (turn, step);
 
         left[k]  += yLeft;
         right[k] += yRight;
@@ -293,30 +339,16 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         }
     }
 
+    chorusWrite = write;
+    lfoPhase = lfo.phase;
+    lfoSin = lfo.sin;
+    lfoCos = lfo.cos;
     chorusQuietFrames = lastSound < 0 ? juce::jmin (len, chorusQuietFrames + numSamples)
                                       : numSamples - 1 - lastSound;
 }
 
-void EffectUnit::turnLfo (double turnCos, double turnSin, double step) noexcept
-{
-    const auto nextSin = lfoSin * turnCos + lfoCos * turnSin;
-    lfoCos = lfoCos * turnCos - lfoSin * turnSin;
-    lfoSin = nextSin;
-
-    lfoPhase += step;
-
-    // Once a cycle the rotation starts again from the phase, so rounding
-    // never builds up, at the same sample however the passes are cut.
-    if (lfoPhase >= 1.0)
-    {
-        lfoPhase -= 1.0;
-        resetLfoRotation();
-    }
-}
-
 void EffectUnit::skipChorus (int numSamples) noexcept
 {
-    constexpr auto twoPi = 2.0 * std::numbers::pi;
     const auto step = settings.chorusRate * 0.122 / sampleRate;
     const auto len = (int) chorusLines[0].size();
 
@@ -324,11 +356,15 @@ void EffectUnit::skipChorus (int numSamples) noexcept
     // that it is where it would have been when sound comes back.
     if (step != 0.0)
     {
-        const auto turnCos = std::cos (twoPi * step);
-        const auto turnSin = std::sin (twoPi * step);
+        const auto turn = Lfo::turnFor (step);
+        Lfo lfo { lfoPhase, lfoSin, lfoCos };
 
         for (int k = 0; k < numSamples; ++k)
-            turnLfo (turnCos, turnSin, step);
+            lfo.advance (turn, step);
+
+        lfoPhase = lfo.phase;
+        lfoSin = lfo.sin;
+        lfoCos = lfo.cos;
     }
 
     chorusWrite = advanced (chorusWrite, numSamples, len);

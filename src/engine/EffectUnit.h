@@ -79,7 +79,6 @@ struct EffectUnit
 
 private:
     void resetLfoRotation() noexcept;
-    void turnLfo (double turnCos, double turnSin, double step) noexcept;
     void skipChorus (int numSamples) noexcept;
     void processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept;
     void runChorus (const float* inLeft, const float* inRight, float* left, float* right,

@@ -186,10 +186,12 @@ public:
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
     std::array<float*, 32> dryBuffers {};
+    std::array<int, 32> dryClearFrames {};                  // [audio] leading frames known to hold only +0 (host rate only)
     std::vector<float> sendStorage;                         // 32 blocks of 512 floats
     std::vector<float> scratchBuffer;                       // right-hand sends land here, unread
     std::array<float*, 4 * numFxGroups> fxBuffers {};
     float busBuffers[numOutputs][4][passFrames] {};         // per output: reverb L/R, chorus L/R inputs
+    int busClearFrames[numOutputs][4] {};                   // [audio] leading frames known to hold only +0
     std::array<EffectUnit, numOutputs> effectUnits {};
     std::array<int, numOutputs> tailRemaining {};
     int tailLength = 0;                                     // 12 seconds of effect tail, in samples
