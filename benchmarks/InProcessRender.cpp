@@ -1,5 +1,7 @@
 #include "InProcessRender.h"
 
+#include "CpuClock.h"
+
 #include "plugin/ORV1Processor.h"
 
 #include <chrono>
@@ -46,6 +48,7 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
 
     size_t next = 0;
     const auto renderStart = Clock::now();
+    const auto cpuStart = processCpuSeconds();
 
     for (int64_t start = 0; start < song.totalSamples; start += blockSize)
     {
@@ -70,6 +73,7 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
     engine.stageTimes = nullptr;
 
     result.renderSeconds = seconds (renderStart, Clock::now());
+    result.renderCpuSeconds = processCpuSeconds() - cpuStart;
     result.voicePeak = engine.voicePeak.load();
     result.ok = true;
     processor->releaseResources();

@@ -20,6 +20,7 @@ public:
         juce::String error;
         double loadSeconds = 0.0;           // prepareToPlay: the engine start with its bank load
         double renderSeconds = 0.0;         // the whole block loop, events included
+        double renderCpuSeconds = 0.0;      // the same, in CPU time of the process
         int voicePeak = 0;                  // SoundEngine::voicePeak at the end
         double voiceAverage = 0.0;          // SoundEngine::voicesNow after each block, averaged
         std::vector<double> blockSeconds;   // each processBlock call

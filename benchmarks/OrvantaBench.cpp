@@ -91,6 +91,7 @@ namespace
 
         std::cout << "load.seconds: " << result.loadSeconds << '\n'
                   << "render.seconds: " << result.renderSeconds << '\n'
+                  << "render.cpu.seconds: " << result.renderCpuSeconds << '\n'
                   << "duration.seconds: " << (double) result.samples / song.sampleRate << '\n'
                   << "voices.peak: " << result.voicePeak << std::endl;
         return 0;
@@ -165,7 +166,7 @@ namespace
         if (! result.ok)
             fail ("the engine did not start: " + result.error);
 
-        song.inProcessSpeed.push_back (seconds (song.events) / result.renderSeconds);
+        song.inProcessSpeed.push_back (seconds (song.events) / result.renderCpuSeconds);
         song.inProcessLoad.push_back (result.loadSeconds);
         song.inProcessVoices = juce::jmax (song.inProcessVoices, result.voicePeak);
         song.inProcessVoiceAverage = result.voiceAverage;
@@ -200,7 +201,7 @@ namespace
                                                 "--bits", "32" },
                                               childTimeoutMs);
 
-        if (report.exitCode != 0 || ! report.has ("process.seconds") || ! report.has ("peak.memory.kb"))
+        if (report.exitCode != 0 || ! report.has ("process.cpu.seconds") || ! report.has ("peak.memory.kb"))
             fail ("the render host failed on " + song.midiFile.getFileName(), report.output);
 
         if ((size_t) report.number ("midi.events") != song.events.events.size())
@@ -209,7 +210,7 @@ namespace
 
         // The plug-in's own time, as for the other two; the host's wall time
         // adds its WAV writing.
-        song.bundleSpeed.push_back (report.number ("duration.seconds") / report.number ("process.seconds"));
+        song.bundleSpeed.push_back (report.number ("duration.seconds") / report.number ("process.cpu.seconds"));
         song.hostWallSpeed.push_back (report.number ("realtime.factor"));
         song.hostPeakKb.push_back (report.number ("peak.memory.kb"));
         outFolder.deleteRecursively();
@@ -224,10 +225,10 @@ namespace
                                                 juce::String (blockSize) },
                                               childTimeoutMs);
 
-        if (report.exitCode != 0 || ! report.has ("render.seconds") || ! report.has ("peak.memory.kb"))
+        if (report.exitCode != 0 || ! report.has ("render.cpu.seconds") || ! report.has ("peak.memory.kb"))
             fail ("FluidSynth alone failed on " + song.midiFile.getFileName(), report.output);
 
-        song.fluidSpeed.push_back (report.number ("duration.seconds") / report.number ("render.seconds"));
+        song.fluidSpeed.push_back (report.number ("duration.seconds") / report.number ("render.cpu.seconds"));
         song.fluidLoad.push_back (report.number ("load.seconds"));
         song.fluidPeakKb.push_back (report.number ("peak.memory.kb"));
         song.fluidVoices = juce::jmax (song.fluidVoices, (int) report.number ("voices.peak"));
@@ -284,7 +285,7 @@ namespace
     std::string speedNotes (const std::vector<SongFigures>& figures)
     {
         std::ostringstream text;
-        text << "render host with its WAV writing:";
+        text << "render host with its WAV writing, in wall time:";
 
         for (const auto& song : figures)
             text << ' ' << song.recipe->name << ' ' << TextTable::fixed (Stats::median (song.hostWallSpeed), 2) << 'x';
@@ -503,7 +504,7 @@ namespace
         }
 
         //==============================================================================
-        std::cout << "Offline render speed, multiples of real time (higher is faster)\n"
+        std::cout << "Offline render speed, multiples of real time in CPU time (higher is faster)\n"
                   << "  (a) processor + engine in this process, 16 parts, effects and part EQ on\n"
                   << "  (b) the VST3 bundle in the render host (time inside its processBlock)\n"
                   << "  (c) FluidSynth alone: its own reverb and chorus, one stereo output\n"

@@ -279,24 +279,44 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto minDelay = 1.0;
     const auto maxDelay = std::max (minDelay, len - 2.0);
 
-    auto tap = [&] (const float* line, double position) noexcept
-    {
-        const auto delay = juce::jlimit (minDelay, maxDelay, (position * sweepMs + centreMs) * perMs);
-        auto d = write - delay;
+    // Both taps of a sample at once, left (on the sine) in the low lane of
+    // each register and right (on the cosine) in the high one; the delay is
+    // kept between the limits, and a position before the write wraps back
+    // into the line, without a branch.
+    const auto sweepLanes  = _mm_set1_pd (sweepMs);
+    const auto centreLanes = _mm_set1_pd (centreMs);
+    const auto perMsLanes  = _mm_set1_pd (perMs);
+    const auto lowest      = _mm_set1_pd (minDelay);
+    const auto highest     = _mm_set1_pd (maxDelay);
+    const auto lineLength  = _mm_set1_pd ((double) len);
 
-        if (d < 0.0)
-            d += len;
+    auto taps = [&] (float& yLeft, float& yRight) noexcept
+    {
+        const auto lfoLanes = _mm_set_pd (lfo.cos, lfo.sin);
+        const auto delay = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (lfoLanes, sweepLanes), centreLanes), perMsLanes),
+                                                   lowest),
+                                       highest);
+        auto d = _mm_sub_pd (_mm_set1_pd ((double) write), delay);
+        d = _mm_add_pd (d, _mm_and_pd (_mm_cmplt_pd (d, _mm_setzero_pd()), lineLength));
 
         // d lies in 0..len (len itself only by rounding a tiny negative up):
         // its whole part is its floor, and one step back wraps it as a
         // modulo would.
-        const auto whole = (int) d;
-        const auto f = (float) (d - whole);
-        const auto i = whole < len ? whole : whole - len;
-        const auto next = i + 1 < len ? i + 1 : 0;
-        const auto a = line[i];
-        const auto b = line[next];
-        return a + f * (b - a);
+        const auto whole = _mm_cvttpd_epi32 (d);
+        const auto fractions = _mm_cvtpd_ps (_mm_sub_pd (d, _mm_cvtepi32_pd (whole)));
+
+        auto read = [len] (const float* line, int at, float f) noexcept
+        {
+            const auto i = at < len ? at : at - len;
+            const auto next = i + 1 < len ? i + 1 : 0;
+            const auto a = line[i];
+            const auto b = line[next];
+            return a + f * (b - a);
+        };
+
+        yLeft  = read (lineLeft,  _mm_cvtsi128_si32 (whole), _mm_cvtss_f32 (fractions));
+        yRight = read (lineRight, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)),
+                       _mm_cvtss_f32 (_mm_shuffle_ps (fractions, fractions, 1)));
     };
 
     // A value below the floor becomes +0, without a branch.
@@ -315,8 +335,8 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto yLeft  = tap (lineLeft,  lfo.sin);
-        const auto yRight = tap (lineRight, lfo.cos);
+        float yLeft, yRight;
+        taps (yLeft, yRight);
 
         const auto writtenLeft  = feed (yLeft,  inLeft[k]);
         const auto writtenRight = feed (yRight, inRight[k]);
