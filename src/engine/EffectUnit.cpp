@@ -412,21 +412,34 @@ void EffectUnit::runReverb (float* left, float* right, int numSamples) noexcept
     preDelayQuietFrames = sendsSilent ? juce::jmin (len, preDelayQuietFrames + numSamples) : 0;
 
     // The reverb sums its two inputs anyway; delaying the mono sum takes one
-    // line instead of two.
-    for (int k = 0; k < numSamples; ++k)
+    // line instead of two. The line runs in stretches in which neither
+    // position wraps and nothing is read that the same stretch writes later
+    // on: a stretch can then be written whole and read whole, and every
+    // sample read is the one written preDelaySamples before it.
+    auto* ring = preDelay.data();
+
+    for (int done = 0; done < numSamples;)
     {
-        preDelay[(size_t) preDelayWrite] = inLeft[k] + inRight[k];
+        auto read = preDelayWrite - preDelaySamples;
 
-        auto d = preDelayWrite - preDelaySamples;
+        if (read < 0)
+            read += len;
 
-        if (d < 0)
-            d += len;
+        auto stretch = juce::jmin (numSamples - done, len - preDelayWrite, len - read);
 
-        inLeft[k]  = preDelay[(size_t) d];
-        inRight[k] = 0.0f;
+        if (read > preDelayWrite)
+            stretch = juce::jmin (stretch, read - preDelayWrite);
 
-        if (++preDelayWrite >= len)
+        for (int k = 0; k < stretch; ++k)
+            ring[preDelayWrite + k] = inLeft[done + k] + inRight[done + k];
+
+        std::copy (ring + read, ring + read + stretch, inLeft + done);
+        std::fill (inRight + done, inRight + done + stretch, 0.0f);
+
+        if ((preDelayWrite += stretch) == len)
             preDelayWrite = 0;
+
+        done += stretch;
     }
 
     const auto fedSilence = isSilent (inLeft, numSamples);

@@ -575,8 +575,8 @@ TEST (EffectUnit, UnitsAndPassSizesDoNotAffectTheSound)
 TEST (EffectUnit, TailEndsWithoutDenormals)
 {
     // Within the engine's 12-second tail, even a chorus at full feedback
-    // falls to zeros. The reverb settles in a limit cycle of its own near
-    // -130 dB: far below hearing, and never denormal.
+    // falls to zeros, and the reverb's residue, which would circle below
+    // -108 dB for ever, is cleared: never a denormal on the way.
     EffectSettings settings;
     settings.chorusFeedback = 127;
     settings.chorusToReverb = 127;
@@ -590,6 +590,8 @@ TEST (EffectUnit, TailEndsWithoutDenormals)
 
     for (const auto& line : unit->chorusLines)
         EXPECT_TRUE (std::all_of (line.begin(), line.end(), [] (float v) { return v == 0.0f; }));
+
+    EXPECT_TRUE (unit->reverbAtRest);
 
     const auto lastSecond = s.length() - second;
 
@@ -734,14 +736,16 @@ namespace
 // differs by no more than the residue, far below hearing.
 TEST (EffectUnit, ShortcutsSoundAsThePlainForm)
 {
-    struct Case { const char* name; void (*adjust) (EffectSettings&); bool tailEnds; };
+    struct Case { const char* name; double rate; void (*adjust) (EffectSettings&); bool tailEnds; int preDelay = -1; };
     const Case cases[] =
     {
-        { "defaults",                            [] (EffectSettings&) {},                                                                    true  },
-        { "fastest LFO, feedback, send",         [] (EffectSettings& e) { e.chorusRate = 127; e.chorusFeedback = 127; e.chorusToReverb = 127; }, true  },
-        { "flanger into a short plate",          [] (EffectSettings& e) { e.chorusType = 5; e.chorusDepth = 5; e.reverbType = 8; e.reverbTime = 10; }, true  },
-        { "longest reverb: no end in the test",  [] (EffectSettings& e) { e.reverbTime = 127; },                                                  false },
-        { "chorus alone",                        [] (EffectSettings& e) { e.reverbOn = false; },                                              false },
+        { "defaults",                           rate,    [] (EffectSettings&) {},                                                                    true  },
+        { "fastest LFO, feedback, send",        rate,    [] (EffectSettings& e) { e.chorusRate = 127; e.chorusFeedback = 127; e.chorusToReverb = 127; }, true  },
+        { "flanger into a short plate",         rate,    [] (EffectSettings& e) { e.chorusType = 5; e.chorusDepth = 5; e.reverbType = 8; e.reverbTime = 10; }, true  },
+        { "longest reverb: no end in the test", rate,    [] (EffectSettings& e) { e.reverbTime = 127; },                                                  false },
+        { "chorus alone",                       rate,    [] (EffectSettings& e) { e.reverbOn = false; },                                              false },
+        { "8 kHz: lines shorter than a pass",   8000.0,  [] (EffectSettings&) {},                                                                    true  },
+        { "a pre-delay of nearly the line",     8000.0,  [] (EffectSettings&) {},                                                                    true,  398 },
     };
 
     const int passes[] = { 512, 1, 300, 2000, 64, 511 };
@@ -758,8 +762,11 @@ TEST (EffectUnit, ShortcutsSoundAsThePlainForm)
         struct Stretch { int frames; bool sound; };
         const Stretch song[] = { { second / 2, true }, { 3 * second, false }, { 3 * second, false }, { second / 4, true }, { second, false } };
 
-        auto unit = preparedUnit (settings);
+        auto unit = preparedUnit (settings, c.rate);
         PlainUnit cleared, untouched;
+
+        if (c.preDelay >= 0)
+            unit->preDelaySamples = c.preDelay;     // beyond any type's, until the type changes
 
         for (auto* plain : { &cleared, &untouched })
         {
