@@ -2,6 +2,7 @@
 #include "Silence.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -342,7 +343,8 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         const auto writtenRight = feed (yRight, inRight[k]);
         lineLeft [write] = writtenLeft;
         lineRight[write] = writtenRight;
-        lastSound = (writtenLeft != 0.0f || writtenRight != 0.0f) ? k : lastSound;
+        // Written values are +0 or far from zero: their bits tell.
+        lastSound = (std::bit_cast<uint32_t> (writtenLeft) | std::bit_cast<uint32_t> (writtenRight)) != 0 ? k : lastSound;
 
         if (++write >= len)
             write = 0;
