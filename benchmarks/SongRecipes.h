@@ -8,10 +8,10 @@
 
     Most General MIDI files are light: a handful of parts busy, the rest idle,
     drums, the usual reverb and chorus sends, no part equaliser. Three songs
-    cover that range (about 10 to 70 voices on average with Debian's FluidR3 GM bank),
-    one of them GM2 with variations and RPNs. Two dense songs over all 16
-    channels, with every equaliser on, peak near 250 voices: sounds with long
-    releases hold their chords there. */
+    cover that range (15 to 73 voices on average, 22 to 127 at their peaks,
+    with Debian's FluidR3 GM bank), one of them GM2 with variations and RPNs.
+    Two dense songs over all 16 channels, with every equaliser on, peak near
+    250 voices: sounds with long releases hold their chords there. */
 namespace SongRecipes
 {
     using Role = SongRecipe::Role;
