@@ -1,5 +1,7 @@
 #include "FluidReference.h"
 
+#include "CpuClock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
@@ -157,6 +159,7 @@ FluidReference::Result FluidReference::run (const std::string& bankPath, const E
     int voicePeak = 0;
 
     const auto renderStart = std::chrono::steady_clock::now();
+    const auto cpuStart = processCpuSeconds();
 
     for (int64_t start = 0; start < song.totalSamples; start += blockSize)
     {
@@ -186,6 +189,7 @@ FluidReference::Result FluidReference::run (const std::string& bankPath, const E
     }
 
     result.renderSeconds = secondsSince (renderStart);
+    result.renderCpuSeconds = processCpuSeconds() - cpuStart;
     result.voicePeak = voicePeak;
     result.ok = true;
 

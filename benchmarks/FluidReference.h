@@ -21,6 +21,7 @@ public:
         std::string error;
         double loadSeconds = 0.0;       // settings, synthesiser and sfload: until the first note can play
         double renderSeconds = 0.0;     // the whole block loop, events included
+        double renderCpuSeconds = 0.0;  // the same, in CPU time of the process
         int voicePeak = 0;              // most voices sounding after any render call
         int64_t samples = 0;
     };

@@ -1,11 +1,13 @@
 #include "InProcessRender.h"
 
+#include "CpuClock.h"
+
 #include "plugin/ORV1Processor.h"
 
 #include <chrono>
 #include <memory>
 
-InProcessRender::Result InProcessRender::run (const EventList& song, int blockSize)
+InProcessRender::Result InProcessRender::run (const EventList& song, int blockSize, bool measureStages)
 {
     Result result;
 
@@ -36,6 +38,9 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
         return result;
     }
 
+    if (measureStages)
+        engine.stageTimes = &result.stages;
+
     juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (65536);
@@ -43,6 +48,7 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
 
     size_t next = 0;
     const auto renderStart = Clock::now();
+    const auto cpuStart = processCpuSeconds();
 
     for (int64_t start = 0; start < song.totalSamples; start += blockSize)
     {
@@ -60,9 +66,14 @@ InProcessRender::Result InProcessRender::run (const EventList& song, int blockSi
         const auto before = Clock::now();
         processor->processBlock (block, midi);
         result.blockSeconds.push_back (seconds (before, Clock::now()));
+        result.voiceAverage += engine.voicesNow.load();
     }
 
+    result.voiceAverage /= (double) juce::jmax ((size_t) 1, result.blockSeconds.size());
+    engine.stageTimes = nullptr;
+
     result.renderSeconds = seconds (renderStart, Clock::now());
+    result.renderCpuSeconds = processCpuSeconds() - cpuStart;
     result.voicePeak = engine.voicePeak.load();
     result.ok = true;
     processor->releaseResources();

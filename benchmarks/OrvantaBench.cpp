@@ -35,7 +35,6 @@ namespace
     constexpr double tailSeconds = 2.0;         // the render host's default
     constexpr int childTimeoutMs = 300 * 1000;
 
-    const SongRecipe* const songs[] = { &SongRecipes::denseGm, &SongRecipes::denseGs };
 
     //==============================================================================
     // Child modes. They run without JUCE, so that what they measure holds
@@ -93,6 +92,7 @@ namespace
 
         std::cout << "load.seconds: " << result.loadSeconds << '\n'
                   << "render.seconds: " << result.renderSeconds << '\n'
+                  << "render.cpu.seconds: " << result.renderCpuSeconds << '\n'
                   << "duration.seconds: " << (double) result.samples / song.sampleRate << '\n'
                   << "voices.peak: " << result.voicePeak << std::endl;
         return 0;
@@ -102,7 +102,8 @@ namespace
     struct Options
     {
         int runs = 5;
-        int blockRuns = 3;          // in-process runs of the first song at 64 frames
+        int blockRuns = 3;          // in-process runs of the dense GM song at 64 frames
+        int stageRuns = 3;          // in-process runs of each song that time the engine's stages
         juce::File bank { "/usr/share/sounds/sf2/FluidR3_GM.sf2" };
         bool keep = false;
         bool drainOnly = false;     // only the queue-drain table
@@ -112,7 +113,7 @@ namespace
     const char* const usage =
         "Usage: OrvantaBench [--runs N] [--bank file.sf2] [--keep] [--songs FOLDER]\n"
         "\n"
-        "Renders the benchmark's own dense songs through Orvanta in this process,\n"
+        "Renders the benchmark's own songs, light to dense, through Orvanta in this process,\n"
         "through the built VST3 bundle in the render host and through FluidSynth\n"
         "alone, and prints speed, block-time, memory and bank-load tables.\n"
         "\n"
@@ -133,6 +134,10 @@ namespace
         std::vector<double> inProcessLoad, fluidLoad, hostPeakKb, fluidPeakKb;
         std::vector<std::vector<double>> blockRuns;     // per run, every 512-frame processBlock
         int inProcessVoices = 0, fluidVoices = 0;
+        double inProcessVoiceAverage = 0.0;
+
+        struct StageRun { StageTimes stages; double blockSeconds = 0.0; };
+        std::vector<StageRun> stageRuns;
     };
 
     juce::File normalised (const char* path)
@@ -164,10 +169,26 @@ namespace
         if (! result.ok)
             fail ("the engine did not start: " + result.error);
 
-        song.inProcessSpeed.push_back (seconds (song.events) / result.renderSeconds);
+        song.inProcessSpeed.push_back (seconds (song.events) / result.renderCpuSeconds);
         song.inProcessLoad.push_back (result.loadSeconds);
         song.inProcessVoices = juce::jmax (song.inProcessVoices, result.voicePeak);
+        song.inProcessVoiceAverage = result.voiceAverage;
         song.blockRuns.push_back (result.blockSeconds);
+    }
+
+    void runStages (SongFigures& song)
+    {
+        const auto result = InProcessRender::run (song.events, blockSize, true);
+
+        if (! result.ok)
+            fail ("the engine did not start: " + result.error);
+
+        double total = 0.0;
+
+        for (const auto s : result.blockSeconds)
+            total += s;
+
+        song.stageRuns.push_back ({ result.stages, total });
     }
 
     void runRenderHost (SongFigures& song, const juce::File& self, const juce::File& outFolder)
@@ -183,7 +204,7 @@ namespace
                                                 "--bits", "32" },
                                               childTimeoutMs);
 
-        if (report.exitCode != 0 || ! report.has ("process.seconds") || ! report.has ("peak.memory.kb"))
+        if (report.exitCode != 0 || ! report.has ("process.cpu.seconds") || ! report.has ("peak.memory.kb"))
             fail ("the render host failed on " + song.midiFile.getFileName(), report.output);
 
         if ((size_t) report.number ("midi.events") != song.events.events.size())
@@ -192,7 +213,7 @@ namespace
 
         // The plug-in's own time, as for the other two; the host's wall time
         // adds its WAV writing.
-        song.bundleSpeed.push_back (report.number ("duration.seconds") / report.number ("process.seconds"));
+        song.bundleSpeed.push_back (report.number ("duration.seconds") / report.number ("process.cpu.seconds"));
         song.hostWallSpeed.push_back (report.number ("realtime.factor"));
         song.hostPeakKb.push_back (report.number ("peak.memory.kb"));
         outFolder.deleteRecursively();
@@ -207,10 +228,10 @@ namespace
                                                 juce::String (blockSize) },
                                               childTimeoutMs);
 
-        if (report.exitCode != 0 || ! report.has ("render.seconds") || ! report.has ("peak.memory.kb"))
+        if (report.exitCode != 0 || ! report.has ("render.cpu.seconds") || ! report.has ("peak.memory.kb"))
             fail ("FluidSynth alone failed on " + song.midiFile.getFileName(), report.output);
 
-        song.fluidSpeed.push_back (report.number ("duration.seconds") / report.number ("render.seconds"));
+        song.fluidSpeed.push_back (report.number ("duration.seconds") / report.number ("render.cpu.seconds"));
         song.fluidLoad.push_back (report.number ("load.seconds"));
         song.fluidPeakKb.push_back (report.number ("peak.memory.kb"));
         song.fluidVoices = juce::jmax (song.fluidVoices, (int) report.number ("voices.peak"));
@@ -220,7 +241,7 @@ namespace
     std::string speedTable (const std::vector<SongFigures>& figures)
     {
         TextTable table ({ "song", "(a) in-process", "(b) VST3 bundle", "(c) FluidSynth", "(a)/(c)", "(b)/(c)",
-                           "voices (a)", "voices (c)" });
+                           "voices (a) avg/peak", "(c) peak" });
 
         auto range = [] (const std::vector<double>& runs)
         {
@@ -253,7 +274,8 @@ namespace
             table.addRow ({ song.recipe->name, TextTable::fixed (a, 2) + "x", TextTable::fixed (b, 2) + "x",
                             TextTable::fixed (c, 2) + "x", TextTable::fixed (Stats::median (ac), 2),
                             TextTable::fixed (Stats::median (bc), 2),
-                            std::to_string (song.inProcessVoices), std::to_string (song.fluidVoices) });
+                            TextTable::fixed (song.inProcessVoiceAverage, 0) + " / " + std::to_string (song.inProcessVoices),
+                            std::to_string (song.fluidVoices) });
             table.addRow ({ "  runs ranged", range (song.inProcessSpeed), range (song.bundleSpeed), range (song.fluidSpeed),
                             range (ac), range (bc) });
         }
@@ -266,7 +288,7 @@ namespace
     std::string speedNotes (const std::vector<SongFigures>& figures)
     {
         std::ostringstream text;
-        text << "render host with its WAV writing:";
+        text << "render host with its WAV writing, in wall time:";
 
         for (const auto& song : figures)
             text << ' ' << song.recipe->name << ' ' << TextTable::fixed (Stats::median (song.hostWallSpeed), 2) << 'x';
@@ -307,6 +329,52 @@ namespace
                             std::to_string (blocks), percent (Stats::median (medians)), percent (Stats::median (p99s)),
                             percent (Stats::median (maxima)), percent (Stats::maximum (p99s)),
                             percent (Stats::maximum (maxima)) });
+        }
+
+        return table.toString();
+    }
+
+    /** Each stage's share of the in-process processBlock time, median over
+        the timed runs; what the stages leave is MIDI interpretation, the
+        master gain and the processor's own work. */
+    std::string stageTable (const std::vector<SongFigures>& figures)
+    {
+        static constexpr const char* names[StageTimes::numStages] =
+            { "clearing", "synthesis", "upsampling", "equalisers", "mixing", "effects" };
+
+        std::vector<std::string> header { "song", "per pass" };
+        header.insert (header.end(), std::begin (names), std::end (names));
+        header.insert (header.end(), { "other", "Orvanta's own" });
+        TextTable table (header);
+
+        for (const auto& song : figures)
+        {
+            std::vector<double> perPass, other, own;
+            std::vector<std::vector<double>> shares (StageTimes::numStages);
+
+            for (const auto& run : song.stageRuns)
+            {
+                double staged = 0.0;
+
+                for (size_t k = 0; k < (size_t) StageTimes::numStages; ++k)
+                {
+                    shares[k].push_back (100.0 * run.stages.seconds[k] / run.blockSeconds);
+                    staged += run.stages.seconds[k];
+                }
+
+                perPass.push_back (1.0e6 * run.blockSeconds / (double) juce::jmax (1L, run.stages.passes));
+                other.push_back (100.0 * (run.blockSeconds - staged) / run.blockSeconds);
+                own.push_back (100.0 * (run.blockSeconds - run.stages.seconds[StageTimes::synthesis]) / run.blockSeconds);
+            }
+
+            std::vector<std::string> row { song.recipe->name, TextTable::fixed (Stats::median (perPass), 1) + " us" };
+
+            for (const auto& stage : shares)
+                row.push_back (TextTable::fixed (Stats::median (stage), 1) + " %");
+
+            row.push_back (TextTable::fixed (Stats::median (other), 1) + " %");
+            row.push_back (TextTable::fixed (Stats::median (own), 1) + " %");
+            table.addRow (row);
         }
 
         return table.toString();
@@ -392,7 +460,7 @@ namespace
     {
         std::vector<SongFigures> figures;
 
-        for (const auto* recipe : songs)
+        for (const auto* recipe : SongRecipes::all)
         {
             SongFigures song;
             song.recipe = recipe;
@@ -479,11 +547,17 @@ namespace
             std::cerr << "round " << (run + 1) << " of " << options.runs << " done" << std::endl;
         }
 
+        for (int run = 0; run < options.stageRuns; ++run)
+            for (auto& song : figures)
+                runStages (song);
+
+        const auto& timed = *std::find_if (figures.begin(), figures.end(),
+                                           [] (const SongFigures& f) { return f.recipe == &SongRecipes::denseGm; });
         std::vector<std::vector<double>> smallBlocks;
 
         for (int run = 0; run < options.blockRuns; ++run)
         {
-            const auto result = InProcessRender::run (figures.front().events, smallBlockSize);
+            const auto result = InProcessRender::run (timed.events, smallBlockSize);
 
             if (! result.ok)
                 fail ("the engine did not start: " + result.error);
@@ -492,7 +566,7 @@ namespace
         }
 
         //==============================================================================
-        std::cout << "Offline render speed, multiples of real time (higher is faster)\n"
+        std::cout << "Offline render speed, multiples of real time in CPU time (higher is faster)\n"
                   << "  (a) processor + engine in this process, 16 parts, effects and part EQ on\n"
                   << "  (b) the VST3 bundle in the render host (time inside its processBlock)\n"
                   << "  (c) FluidSynth alone: its own reverb and chorus, one stereo output\n"
@@ -501,15 +575,20 @@ namespace
 
         std::cout << speedNotes (figures) << '\n';
 
-        std::cout << "processBlock time on " << figures.front().recipe->name << ", in-process, "
+        std::cout << "Where the in-process render spends its time: each stage's share of processBlock,\n"
+                  << "median of " << options.stageRuns << " timed runs (the synthesiser's and Orvanta's own stages;\n"
+                  << "other: MIDI interpretation, master gain, the processor)\n\n"
+                  << stageTable (figures) << '\n';
+
+        std::cout << "processBlock time on " << timed.recipe->name << ", in-process, "
                   << "as a share of the block's real-time budget;\n"
                   << "each figure taken per run, then the median over the runs\n\n"
-                  << blockTable ({ { blockSize, figures.front().blockRuns }, { smallBlockSize, smallBlocks } })
+                  << blockTable ({ { blockSize, timed.blockRuns }, { smallBlockSize, smallBlocks } })
                   << '\n';
 
         printDrainTable (options);
 
-        std::cout << "Peak resident memory of the whole process and bank load time, medians over the runs of both songs\n\n"
+        std::cout << "Peak resident memory of the whole process and bank load time, medians over the runs of all songs\n\n"
                   << memoryTable (figures) << '\n';
 
         std::cout << "Took " << TextTable::fixed (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 0)

@@ -99,7 +99,7 @@ namespace
     };
 
     //==============================================================================
-    void writeSetUp (Track& track, const SongRecipe::Part& part, SplitMix& random)
+    void writeSetUp (Track& track, const SongRecipe::Part& part, SongRecipe::Standard standard, bool eq, SplitMix& random)
     {
         // A VST3 host hands controllers over as parameter changes, one queue
         // per controller, so the plug-in cannot tell their order within one
@@ -109,11 +109,12 @@ namespace
         constexpr int apart = 16;   // ticks: 16.7 ms at 120 bpm
         int at = 0;
 
-        // A drum channel takes its kit from the program alone.
-        if (track.channel != drumChannel)
+        // A drum channel takes its kit from the program alone, except in GM2,
+        // which selects drum sets under bank MSB 120.
+        if (track.channel != drumChannel || standard == SongRecipe::Standard::gm2)
         {
             track.cc (0, part.bankMsb, at);
-            track.cc (32, 0, at);
+            track.cc (32, part.bankLsb, at);
         }
 
         track.cc (7, 100, at);
@@ -122,20 +123,41 @@ namespace
         track.cc (93, random.between (10, 70), at);
         track.sequence.addEvent (juce::MidiMessage::programChange (track.channel, part.program), at += apart);
 
-        // The part equaliser on and tilted (private NRPNs), then RPN null.
-        track.cc (99, 88, at += apart);
-
-        for (const auto& [parameter, value] : { std::pair { 32, 127 },
-                                                std::pair { 34, random.between (58, 70) },
-                                                std::pair { 39, random.between (58, 70) },
-                                                std::pair { 36, random.between (58, 70) } })
+        if (eq)
         {
-            track.cc (98, parameter, at += apart);
-            track.cc (6, value, at += apart);
+            // The part equaliser on and tilted (private NRPNs), then RPN null.
+            track.cc (99, 88, at += apart);
+
+            for (const auto& [parameter, value] : { std::pair { 32, 127 },
+                                                    std::pair { 34, random.between (58, 70) },
+                                                    std::pair { 39, random.between (58, 70) },
+                                                    std::pair { 36, random.between (58, 70) } })
+            {
+                track.cc (98, parameter, at += apart);
+                track.cc (6, value, at += apart);
+            }
+
+            track.cc (101, 127, at += apart);
+            track.cc (100, 127, at += apart);
         }
 
-        track.cc (101, 127, at += apart);
-        track.cc (100, 127, at += apart);
+        if (standard == SongRecipe::Standard::gm2 && track.channel != drumChannel)
+        {
+            // Bend range, fine tuning and modulation depth range by RPN, then
+            // RPN null.
+            for (const auto& [parameter, value] : { std::pair { 0, random.between (2, 12) },
+                                                    std::pair { 1, random.between (60, 68) },
+                                                    std::pair { 5, 1 } })
+            {
+                track.cc (101, 0, at += apart);
+                track.cc (100, parameter, at += apart);
+                track.cc (6, value, at += apart);
+            }
+
+            track.cc (101, 127, at += apart);
+            track.cc (100, 127, at += apart);
+        }
+
         jassert (at < leadIn);
     }
 
@@ -309,6 +331,24 @@ namespace
             case SongRecipe::Role::drums:
                 writeDrums (track, bar, level, t0, part.velocity, random);
                 break;
+
+            case SongRecipe::Role::beat:
+                for (int e = 0; e < 8; ++e)
+                {
+                    const auto at = t0 + e * ticksPerQuarter / 2;
+                    const auto v = part.velocity + random.between (-8, 8);
+
+                    if (e % 4 == 0)
+                        track.note (kick, v, at, ticksPerQuarter / 8);
+                    else if (e % 4 == 2)
+                        track.note (snare, v, at, ticksPerQuarter / 8);
+
+                    track.note (closedHat, v - 30, at, ticksPerQuarter / 8);
+                }
+                break;
+
+            case SongRecipe::Role::rest:
+                break;
         }
 
         if (part.sweep > 0)
@@ -328,11 +368,18 @@ bool SongFile::write (const SongRecipe& recipe, const juce::File& file)
     juce::MidiMessageSequence tempo;
     tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
 
-    // GS reset or GM System On, before any channel's set-up.
+    // GS reset, GM or GM2 System On, before any channel's set-up.
     const juce::uint8 gsReset[] = { 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7f, 0x00, 0x41 };
     const juce::uint8 gmOn[]    = { 0x7e, 0x7f, 0x09, 0x01 };
-    tempo.addEvent (recipe.gs ? juce::MidiMessage::createSysExMessage (gsReset, (int) sizeof (gsReset))
-                              : juce::MidiMessage::createSysExMessage (gmOn, (int) sizeof (gmOn)), 0);
+    const juce::uint8 gm2On[]   = { 0x7e, 0x7f, 0x09, 0x03 };
+
+    switch (recipe.standard)
+    {
+        case SongRecipe::Standard::gs:  tempo.addEvent (juce::MidiMessage::createSysExMessage (gsReset, (int) sizeof (gsReset)), 0); break;
+        case SongRecipe::Standard::gm:  tempo.addEvent (juce::MidiMessage::createSysExMessage (gmOn, (int) sizeof (gmOn)), 0);       break;
+        case SongRecipe::Standard::gm2: tempo.addEvent (juce::MidiMessage::createSysExMessage (gm2On, (int) sizeof (gm2On)), 0);     break;
+    }
+
     tempo.addEvent (juce::MidiMessage::endOfTrack(), end);
     midi.addTrack (tempo);
 
@@ -341,11 +388,15 @@ bool SongFile::write (const SongRecipe& recipe, const juce::File& file)
     for (int c = 0; c < (int) recipe.parts.size(); ++c)
     {
         const auto& part = recipe.parts[(size_t) c];
+
+        if (part.role == SongRecipe::Role::rest)
+            continue;
+
         const auto holdPhase = part.role == SongRecipe::Role::hold ? holds++ % 2 : 0;
         Track track;
         track.channel = c + 1;
 
-        writeSetUp (track, part, random);
+        writeSetUp (track, part, recipe.standard, recipe.eq, random);
 
         for (int bar = 0; bar < recipe.bars; ++bar)
             writeBar (track, part, bar, recipe.bars, holdPhase, random);

@@ -1,8 +1,13 @@
 #include "EffectUnit.h"
+#include "Silence.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+
+#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace
 {
@@ -44,6 +49,64 @@ namespace
     {
         return (int) std::ceil (rate * 50.0 / 1000.0) + extra;
     }
+
+    constexpr double tailEndSeconds = 0.1;
+
+    /** The chorus LFO: its phase in cycles and the sine and cosine of it,
+        which turn by the same angle every sample, so that they follow by
+        rotation rather than by two sines a sample (the right line runs a
+        quarter cycle ahead, on the cosine). */
+    struct Lfo
+    {
+        double phase, sin, cos;
+
+        struct Turn { double cos, sin; };
+
+        static Turn turnFor (double step) noexcept
+        {
+            constexpr auto twoPi = 2.0 * std::numbers::pi;
+            return { std::cos (twoPi * step), std::sin (twoPi * step) };
+        }
+
+        void resync() noexcept
+        {
+            constexpr auto twoPi = 2.0 * std::numbers::pi;
+            sin = std::sin (twoPi * phase);
+            cos = std::cos (twoPi * phase);
+        }
+
+        void advance (Turn turn, double step) noexcept
+        {
+            const auto nextSin = sin * turn.cos + cos * turn.sin;
+            cos = cos * turn.cos - sin * turn.sin;
+            sin = nextSin;
+
+            // Once a cycle the rotation starts again from the phase, so
+            // rounding never builds up, at the same sample however the
+            // passes are cut.
+            if ((phase += step) >= 1.0)
+            {
+                phase -= 1.0;
+                resync();
+            }
+        }
+    };
+
+    /** True when every sample is smaller than the floor (and none is NaN). */
+    bool isBelow (const float* samples, int numSamples, float floor) noexcept
+    {
+        bool below = true;
+
+        for (int i = 0; i < numSamples; ++i)
+            below &= std::abs (samples[i]) < floor;
+
+        return below;
+    }
+
+    int advanced (int position, int frames, int length) noexcept
+    {
+        return (int) (((long long) position + frames) % length);
+    }
 }
 
 //==============================================================================
@@ -72,13 +135,20 @@ void EffectUnit::prepare (double newSampleRate)
     preDelayWrite = 0;
     chorusWrite = 0;
     resetLfoRotation();
+
+    chorusQuietFrames = (int) chorusLines[0].size();
+    preDelayQuietFrames = (int) preDelay.size();
+    reverbAtRest = true;
+    reverbQuietFrames = 0;
+    tailEndFrames = juce::jmax (1, (int) (newSampleRate * tailEndSeconds));
 }
 
 void EffectUnit::resetLfoRotation() noexcept
 {
-    constexpr auto twoPi = 2.0 * std::numbers::pi;
-    lfoSin = std::sin (twoPi * lfoPhase);
-    lfoCos = std::cos (twoPi * lfoPhase);
+    Lfo lfo { lfoPhase, 0.0, 0.0 };
+    lfo.resync();
+    lfoSin = lfo.sin;
+    lfoCos = lfo.cos;
 }
 
 void EffectUnit::update (const EffectSettings& newSettings) noexcept
@@ -95,11 +165,18 @@ void EffectUnit::update (const EffectSettings& newSettings) noexcept
     {
         reverb.reset();
         std::fill (preDelay.begin(), preDelay.end(), 0.0f);
+        preDelayQuietFrames = (int) preDelay.size();
+        reverbAtRest = true;
+        reverbQuietFrames = 0;
     }
 
     if (newSettings.chorusOn && ! settings.chorusOn)
+    {
         for (auto& line : chorusLines)
             std::fill (line.begin(), line.end(), 0.0f);
+
+        chorusQuietFrames = (int) chorusLines[0].size();
+    }
 
     settings = newSettings;
 
@@ -139,6 +216,16 @@ void EffectUnit::process (const float* const* bus, float* left, float* right, in
         processChunk (piece, left + done, right + done, n);
         done += n;
     }
+
+    // A tail left to itself ends in a residue, not in zeros: once it has
+    // stayed below the floor for long enough, it is over. (Between calls,
+    // so that a call either runs its reverb to its end or clears it first.)
+    if (reverbQuietFrames >= tailEndFrames)
+    {
+        reverb.reset();
+        reverbAtRest = true;
+        reverbQuietFrames = 0;
+    }
 }
 
 void EffectUnit::processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept
@@ -156,8 +243,14 @@ void EffectUnit::processChunk (const float* const* bus, float* left, float* righ
     }
 
     if (chorusRuns)
-        runChorus (bus[2], bus[3], left, right,
-                   reverbRuns ? sendLeft : nullptr, reverbRuns ? sendRight : nullptr, numSamples);
+    {
+        // Silence into lines that hold only zeros comes out as zeros.
+        if (chorusQuietFrames >= (int) chorusLines[0].size() && isSilent (bus[2], numSamples) && isSilent (bus[3], numSamples))
+            skipChorus (numSamples);
+        else
+            runChorus (bus[2], bus[3], left, right,
+                       reverbRuns ? sendLeft : nullptr, reverbRuns ? sendRight : nullptr, numSamples);
+    }
 
     if (reverbRuns)
         runReverb (left, right, numSamples);
@@ -166,8 +259,6 @@ void EffectUnit::processChunk (const float* const* bus, float* left, float* righ
 void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                             float* sendLeft, float* sendRight, int numSamples) noexcept
 {
-    constexpr auto twoPi = 2.0 * std::numbers::pi;
-
     const auto sweepMs  = (settings.chorusDepth + 1) / 3.2 * 0.5;
     const auto centreMs = std::min (std::max (sweepMs + 0.5, settings.chorusType == flangerType ? 1.5 : 8.0), 49.0);
     const auto step     = settings.chorusRate * 0.122 / sampleRate;
@@ -175,9 +266,13 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto feedback = (float) settings.chorusFeedback * 0.00763f;
     const auto send     = (float) settings.chorusToReverb * 0.00787f;
 
-    auto& lineLeft  = chorusLines[0];
-    auto& lineRight = chorusLines[1];
-    const auto len = (int) lineLeft.size();
+    // Locals, so that the LFO and the position stay in registers rather
+    // than go through memory every sample.
+    auto* lineLeft  = chorusLines[0].data();
+    auto* lineRight = chorusLines[1].data();
+    const auto len = (int) chorusLines[0].size();
+    auto write = chorusWrite;
+    Lfo lfo { lfoPhase, lfoSin, lfoCos };
 
     // Settings within 0..127 keep the delay within 0.5..40.5 ms. The limits
     // keep any other value (and very low rates) reading written samples
@@ -185,57 +280,76 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto minDelay = 1.0;
     const auto maxDelay = std::max (minDelay, len - 2.0);
 
-    auto tap = [&] (const std::vector<float>& line, double lfo) noexcept
+    // Both taps of a sample at once, left (on the sine) in the low lane of
+    // each register and right (on the cosine) in the high one; the delay is
+    // kept between the limits, and a position before the write wraps back
+    // into the line, without a branch.
+    const auto sweepLanes  = _mm_set1_pd (sweepMs);
+    const auto centreLanes = _mm_set1_pd (centreMs);
+    const auto perMsLanes  = _mm_set1_pd (perMs);
+    const auto lowest      = _mm_set1_pd (minDelay);
+    const auto highest     = _mm_set1_pd (maxDelay);
+    const auto lineLength  = _mm_set1_pd ((double) len);
+
+    auto taps = [&] (float& yLeft, float& yRight) noexcept
     {
-        const auto delay = juce::jlimit (minDelay, maxDelay, (lfo * sweepMs + centreMs) * perMs);
-        auto d = chorusWrite - delay;
+        const auto lfoLanes = _mm_set_pd (lfo.cos, lfo.sin);
+        const auto delay = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (lfoLanes, sweepLanes), centreLanes), perMsLanes),
+                                                   lowest),
+                                       highest);
+        auto d = _mm_sub_pd (_mm_set1_pd ((double) write), delay);
+        d = _mm_add_pd (d, _mm_and_pd (_mm_cmplt_pd (d, _mm_setzero_pd()), lineLength));
 
-        if (d < 0.0)
-            d += len;
+        // d lies in 0..len (len itself only by rounding a tiny negative up):
+        // its whole part is its floor, and one step back wraps it as a
+        // modulo would.
+        const auto whole = _mm_cvttpd_epi32 (d);
+        const auto fractions = _mm_cvtpd_ps (_mm_sub_pd (d, _mm_cvtepi32_pd (whole)));
 
-        const auto i = (int) d % len;
-        const auto f = (float) (d - std::floor (d));
-        const auto a = line[(size_t) i];
-        const auto b = line[(size_t) ((i + 1) % len)];
-        return a + f * (b - a);
+        auto read = [len] (const float* line, int at, float f) noexcept
+        {
+            const auto i = at < len ? at : at - len;
+            const auto next = i + 1 < len ? i + 1 : 0;
+            const auto a = line[i];
+            const auto b = line[next];
+            return a + f * (b - a);
+        };
+
+        yLeft  = read (lineLeft,  _mm_cvtsi128_si32 (whole), _mm_cvtss_f32 (fractions));
+        yRight = read (lineRight, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)),
+                       _mm_cvtss_f32 (_mm_shuffle_ps (fractions, fractions, 1)));
     };
 
-    auto feed = [] (float y, float g, float in) noexcept
+    // A value below the floor becomes +0, without a branch.
+    const auto floor = _mm_set_ss (silenceFloor);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    auto feed = [&] (float y, float in) noexcept
     {
-        const auto v = y * g + in;
-        return std::abs (v) < silenceFloor ? 0.0f : v;
+        const auto v = _mm_set_ss (y * feedback + in);
+        const auto tiny = _mm_cmplt_ss (_mm_and_ps (v, magnitude), floor);
+        return _mm_cvtss_f32 (_mm_andnot_ps (tiny, v));
     };
 
-    // The LFO turns by the same angle every sample, so its sine and cosine
-    // (the right line runs a quarter cycle ahead) follow by rotation rather
-    // than by two sines a sample.
-    const auto turnCos = std::cos (twoPi * step);
-    const auto turnSin = std::sin (twoPi * step);
+    const auto turn = Lfo::turnFor (step);
+    int lastSound = -1;     // the last frame that wrote a value other than zero
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto yLeft  = tap (lineLeft,  lfoSin);
-        const auto yRight = tap (lineRight, lfoCos);
+        float yLeft, yRight;
+        taps (yLeft, yRight);
 
-        const auto nextSin = lfoSin * turnCos + lfoCos * turnSin;
-        lfoCos = lfoCos * turnCos - lfoSin * turnSin;
-        lfoSin = nextSin;
+        const auto writtenLeft  = feed (yLeft,  inLeft[k]);
+        const auto writtenRight = feed (yRight, inRight[k]);
+        lineLeft [write] = writtenLeft;
+        lineRight[write] = writtenRight;
+        // Written values are +0 or far from zero: their bits tell.
+        lastSound = (std::bit_cast<uint32_t> (writtenLeft) | std::bit_cast<uint32_t> (writtenRight)) != 0 ? k : lastSound;
 
-        lineLeft [(size_t) chorusWrite] = feed (yLeft,  feedback, inLeft[k]);
-        lineRight[(size_t) chorusWrite] = feed (yRight, feedback, inRight[k]);
+        if (++write >= len)
+            write = 0;
 
-        if (++chorusWrite >= len)
-            chorusWrite = 0;
-
-        lfoPhase += step;
-
-        // Once a cycle the rotation starts again from the phase, so rounding
-        // never builds up, at the same sample however the passes are cut.
-        if (lfoPhase >= 1.0)
-        {
-            lfoPhase -= 1.0;
-            resetLfoRotation();
-        }
+        lfo.advance (turn, step);
 
         left[k]  += yLeft;
         right[k] += yRight;
@@ -246,6 +360,37 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
             sendRight[k] += yRight * send;
         }
     }
+
+    chorusWrite = write;
+    lfoPhase = lfo.phase;
+    lfoSin = lfo.sin;
+    lfoCos = lfo.cos;
+    chorusQuietFrames = lastSound < 0 ? juce::jmin (len, chorusQuietFrames + numSamples)
+                                      : numSamples - 1 - lastSound;
+}
+
+void EffectUnit::skipChorus (int numSamples) noexcept
+{
+    const auto step = settings.chorusRate * 0.122 / sampleRate;
+    const auto len = (int) chorusLines[0].size();
+
+    // The LFO turns sample by sample, as it does while the chorus sounds, so
+    // that it is where it would have been when sound comes back.
+    if (step != 0.0)
+    {
+        const auto turn = Lfo::turnFor (step);
+        Lfo lfo { lfoPhase, lfoSin, lfoCos };
+
+        for (int k = 0; k < numSamples; ++k)
+            lfo.advance (turn, step);
+
+        lfoPhase = lfo.phase;
+        lfoSin = lfo.sin;
+        lfoCos = lfo.cos;
+    }
+
+    chorusWrite = advanced (chorusWrite, numSamples, len);
+    chorusQuietFrames = juce::jmin (len, chorusQuietFrames + numSamples);
 }
 
 void EffectUnit::runReverb (float* left, float* right, int numSamples) noexcept
@@ -253,27 +398,66 @@ void EffectUnit::runReverb (float* left, float* right, int numSamples) noexcept
     auto* inLeft  = reverbBuffer[0].data();
     auto* inRight = reverbBuffer[1].data();
     const auto len = (int) preDelay.size();
+    const auto sendsSilent = isSilent (inLeft, numSamples) && isSilent (inRight, numSamples);
+
+    // Silence into a pre-delay of silence into a reverb at rest: nothing but
+    // positions changes. (The line may hold zeros of either sign; neither
+    // reaches the output as anything but a zero.)
+    if (sendsSilent && preDelayQuietFrames >= len && reverbAtRest)
+    {
+        preDelayWrite = advanced (preDelayWrite, numSamples, len);
+        preDelayQuietFrames = juce::jmin (len, preDelayQuietFrames + numSamples);
+        reverb.skipSilence (numSamples);
+        return;
+    }
+
+    preDelayQuietFrames = sendsSilent ? juce::jmin (len, preDelayQuietFrames + numSamples) : 0;
 
     // The reverb sums its two inputs anyway; delaying the mono sum takes one
-    // line instead of two.
-    for (int k = 0; k < numSamples; ++k)
+    // line instead of two. The line runs in stretches in which neither
+    // position wraps and nothing is read that the same stretch writes later
+    // on: a stretch can then be written whole and read whole, and every
+    // sample read is the one written preDelaySamples before it.
+    auto* ring = preDelay.data();
+
+    for (int done = 0; done < numSamples;)
     {
-        preDelay[(size_t) preDelayWrite] = inLeft[k] + inRight[k];
+        auto read = preDelayWrite - preDelaySamples;
 
-        auto d = preDelayWrite - preDelaySamples;
+        if (read < 0)
+            read += len;
 
-        if (d < 0)
-            d += len;
+        auto stretch = juce::jmin (numSamples - done, len - preDelayWrite, len - read);
 
-        inLeft[k]  = preDelay[(size_t) d];
-        inRight[k] = 0.0f;
+        if (read > preDelayWrite)
+            stretch = juce::jmin (stretch, read - preDelayWrite);
 
-        if (++preDelayWrite >= len)
+        for (int k = 0; k < stretch; ++k)
+            ring[preDelayWrite + k] = inLeft[done + k] + inRight[done + k];
+
+        std::copy (ring + read, ring + read + stretch, inLeft + done);
+        std::fill (inRight + done, inRight + done + stretch, 0.0f);
+
+        if ((preDelayWrite += stretch) == len)
             preDelayWrite = 0;
+
+        done += stretch;
+    }
+
+    const auto fedSilence = isSilent (inLeft, numSamples);
+
+    if (fedSilence && reverbAtRest)
+    {
+        reverb.skipSilence (numSamples);
+        return;
     }
 
     reverb.processStereo (inLeft, inRight, numSamples);
+    reverbAtRest = false;
 
     juce::FloatVectorOperations::add (left,  inLeft,  numSamples);
     juce::FloatVectorOperations::add (right, inRight, numSamples);
+
+    const auto quiet = fedSilence && isBelow (inLeft, numSamples, tailFloor) && isBelow (inRight, numSamples, tailFloor);
+    reverbQuietFrames = quiet ? reverbQuietFrames + numSamples : 0;
 }

@@ -184,7 +184,8 @@ void SoundEngine::primeSynthesiser()
     // follow start on the same raster as without this pass.
     float* dry[renderChannels];
     const float* sends[renderChannels];
-    synthesise (passFrames, dry, sends);
+    StageTimes::Clock unmeasured (nullptr);
+    synthesise (passFrames, dry, sends, unmeasured);
 }
 
 void SoundEngine::removeDefaultModulators()
@@ -222,6 +223,9 @@ void SoundEngine::allocateRenderBuffers()
 
     for (int k = 0; k < renderChannels; ++k)
         dryBuffers[(size_t) k] = dryStorage.data() + k * passFrames;
+
+    dryClearFrames.fill (0);
+    std::fill (&busClearFrames[0][0], &busClearFrames[0][0] + numOutputs * 4, 0);
 
     // FluidSynth orders each group's sends as reverb L, reverb R, chorus L,
     // chorus R; the left halves are the part's sends, the right halves all go

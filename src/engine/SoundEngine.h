@@ -7,6 +7,7 @@
 #include "engine/RpnState.h"
 #include "engine/Upsampler2x.h"
 #include "engine/SettingsWords.h"
+#include "engine/StageTimes.h"
 #include "state/SynthState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -216,10 +217,12 @@ public:
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
     std::array<float*, 32> dryBuffers {};
+    std::array<int, 32> dryClearFrames {};                  // [audio] leading frames known to hold only +0 (host rate only)
     std::vector<float> sendStorage;                         // 32 blocks of 512 floats
     std::vector<float> scratchBuffer;                       // right-hand sends land here, unread
     std::array<float*, 4 * numFxGroups> fxBuffers {};
     float busBuffers[numOutputs][4][passFrames] {};         // per output: reverb L/R, chorus L/R inputs
+    int busClearFrames[numOutputs][4] {};                   // [audio] leading frames known to hold only +0
     std::array<EffectUnit, numOutputs> effectUnits {};
     std::array<int, numOutputs> tailRemaining {};
     int tailLength = 0;                                     // 12 seconds of effect tail, in samples
@@ -242,6 +245,8 @@ public:
     int carriedFrames = 0;                                  // upsampled frames left from the last pass, below oversampling
 
     juce::CriticalSection audioLock;
+
+    StageTimes* stageTimes = nullptr;                       // [lock] the benchmark's; null = not measured
 
 private:
     // Guarded by infoLock.
@@ -267,7 +272,7 @@ private:
     void primeSynthesiser();
     void allocateRenderBuffers();
     void renderUntil (BlockRender& block, int target) noexcept;
-    void synthesise (int frames, float** dry, const float** sends) noexcept;
+    void synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept;
     void applySilencing() noexcept;
     void interpretEvent (const uint8_t* data, int numBytes) noexcept;
     void noteOn (int part, int key, int velocity) noexcept;

@@ -72,6 +72,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
     while (block.pos < target)
     {
         const auto h = juce::jmin (target - block.pos, passFrames);
+        StageTimes::Clock clock (stageTimes);
 
         // Outputs the host lacks play on output 1.
         float* outLeft[numOutputs];
@@ -86,16 +87,25 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         float* dry[renderChannels];
         const float* sends[renderChannels];
-        synthesise (h, dry, sends);
+        synthesise (h, dry, sends, clock);
 
         for (int k = 0; k < numOutputs; ++k)
         {
             juce::FloatVectorOperations::clear (outLeft[k], h);
             juce::FloatVectorOperations::clear (outRight[k], h);
 
-            for (auto* bus : busBuffers[k])
-                juce::FloatVectorOperations::clear (bus, h);
+            // A bus that took no send in the last pass is still clear.
+            for (int c = 0; c < EffectUnit::busChannels; ++c)
+            {
+                if (busClearFrames[k][c] < h)
+                {
+                    juce::FloatVectorOperations::clear (busBuffers[k][c], h);
+                    busClearFrames[k][c] = h;
+                }
+            }
         }
+
+        clock.lap (StageTimes::clearing);
 
         // The equalisers of all parts run together, lane by lane.
         PartEq::Lane lanes[renderChannels];
@@ -105,8 +115,15 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             numLanes += partEq[(size_t) p].prepare (parts[(size_t) p], sampleRate, dry[2 * p], dry[2 * p + 1], h, lanes + numLanes);
 
         PartEq::filterLanes (lanes, numLanes, h);
+        clock.lap (StageTimes::equalisers);
 
         bool used[numOutputs] = {};
+
+        auto send = [this, h] (int o, int channel, const float* source, float gain) noexcept
+        {
+            busClearFrames[o][channel] = 0;
+            juce::FloatVectorOperations::addWithMultiply (busBuffers[o][channel], source, gain, h);
+        };
 
         for (int p = 0; p < numParts; ++p)
         {
@@ -120,12 +137,24 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 o = 0;
 
             used[o] = true;
-            auto& bus = busBuffers[o];
 
             // A silent part adds nothing to its output or its sends; the
             // outputs and buses start from +0, so no sum there is ever -0
             // and skipping a zero leaves every bit as adding it would.
-            const auto live = ! isSilent (left, h) || ! isSilent (right, h);
+            const auto quietLeft  = quietnessOf (left, h);
+            const auto quietRight = quietnessOf (right, h);
+            const auto live = quietLeft == Quietness::sound || quietRight == Quietness::sound;
+
+            // At the host rate these are the synthesiser's own buffers: one
+            // that holds only +0 is as good as cleared for the next pass.
+            if (oversampling == 1)
+            {
+                for (const auto& [channel, quiet] : { std::pair { 2 * p, quietLeft }, std::pair { 2 * p + 1, quietRight } })
+                {
+                    auto& frames = dryClearFrames[(size_t) channel];
+                    frames = quiet == Quietness::clear ? juce::jmax (frames, h) : 0;
+                }
+            }
 
             if (live)
             {
@@ -140,15 +169,15 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 if (part.reverb > 0 && ! isSilent (sends[2 * p], h))
                 {
                     const auto g = (float) part.reverb * 0.70710677f / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[0], sends[2 * p], g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[1], sends[2 * p], g, h);
+                    send (o, 0, sends[2 * p], g);
+                    send (o, 1, sends[2 * p], g);
                 }
 
                 if (part.chorus > 0 && ! isSilent (sends[2 * p + 1], h))
                 {
                     const auto g = (float) part.chorus * 0.70710677f / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[2], sends[2 * p + 1], g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[3], sends[2 * p + 1], g, h);
+                    send (o, 2, sends[2 * p + 1], g);
+                    send (o, 3, sends[2 * p + 1], g);
                 }
             }
             else if (live)
@@ -157,18 +186,20 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 if (part.reverb > 0)
                 {
                     const auto g = (float) part.reverb / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[0], left, g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[1], right, g, h);
+                    send (o, 0, left, g);
+                    send (o, 1, right, g);
                 }
 
                 if (part.chorus > 0)
                 {
                     const auto g = (float) part.chorus / 127.0f;
-                    juce::FloatVectorOperations::addWithMultiply (bus[2], left, g, h);
-                    juce::FloatVectorOperations::addWithMultiply (bus[3], right, g, h);
+                    send (o, 2, left, g);
+                    send (o, 3, right, g);
                 }
             }
         }
+
+        clock.lap (StageTimes::mixing);
 
         // An output that no part uses any more keeps its effects ringing for
         // the length of a tail.
@@ -185,6 +216,7 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             }
         }
 
+        clock.lap (StageTimes::effects);
         block.pos += h;
 
         const auto voices = fluid->fluid_synth_get_active_voice_count (synth);
@@ -192,22 +224,31 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         if (voices > voicePeak.load())
             voicePeak.store (voices);
+
+        clock.lap (StageTimes::synthesis);
+
+        if (stageTimes != nullptr)
+            ++stageTimes->passes;
     }
 }
 
-void SoundEngine::synthesise (int frames, float** dry, const float** sends) noexcept
+void SoundEngine::synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept
 {
-    auto render = [this] (int n)
+    auto render = [this, &clock] (int n)
     {
-        // FluidSynth mixes into the buffers it is given.
-        for (auto* block : dryBuffers)
-            juce::FloatVectorOperations::clear (block, n);
+        // FluidSynth mixes into the buffers it is given. A part that stayed
+        // silent left its buffers cleared (tested in the mix).
+        for (size_t k = 0; k < dryBuffers.size(); ++k)
+            if (dryClearFrames[k] < n)
+                juce::FloatVectorOperations::clear (dryBuffers[k], n);
 
         for (int j = 0; j < renderChannels; ++j)
             juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
 
         juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
+        clock.lap (StageTimes::clearing);
         fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, dryBuffers.data());
+        clock.lap (StageTimes::synthesis);
     };
 
     if (oversampling == 1)
@@ -265,4 +306,5 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends) noex
     }
 
     carriedFrames = produced - frames;
+    clock.lap (StageTimes::upsampling);
 }

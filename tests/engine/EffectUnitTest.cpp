@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using namespace SignalMeasures;
@@ -572,8 +575,8 @@ TEST (EffectUnit, UnitsAndPassSizesDoNotAffectTheSound)
 TEST (EffectUnit, TailEndsWithoutDenormals)
 {
     // Within the engine's 12-second tail, even a chorus at full feedback
-    // falls to zeros. The reverb settles in a limit cycle of its own near
-    // -130 dB: far below hearing, and never denormal.
+    // falls to zeros, and the reverb's residue, which would circle below
+    // -108 dB for ever, is cleared: never a denormal on the way.
     EffectSettings settings;
     settings.chorusFeedback = 127;
     settings.chorusToReverb = 127;
@@ -588,11 +591,248 @@ TEST (EffectUnit, TailEndsWithoutDenormals)
     for (const auto& line : unit->chorusLines)
         EXPECT_TRUE (std::all_of (line.begin(), line.end(), [] (float v) { return v == 0.0f; }));
 
+    EXPECT_TRUE (unit->reverbAtRest);
+
     const auto lastSecond = s.length() - second;
 
     for (const auto* side : { &s.left, &s.right })
     {
         EXPECT_LT (peak (side->data() + lastSecond, second), 1.0e-6f);
         EXPECT_TRUE (std::none_of (side->begin(), side->end(), [] (float v) { return std::fpclassify (v) == FP_SUBNORMAL; }));
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** The unit in its plain form, sample by sample with a modulo per read,
+        juce::Reverb itself, and every effect run in every pass, silent or
+        not: what EffectUnit's shortcuts must sound like. It takes the
+        settings and the reverb's parameters from the unit it shadows. */
+    struct PlainUnit
+    {
+        EffectSettings settings;
+        double rate = 48000.0;
+        juce::Reverb reverb;
+        std::vector<float> preDelay;
+        std::array<std::vector<float>, 2> lines;
+        int preDelayWrite = 0, chorusWrite = 0;
+        double lfoPhase = 0.0, lfoSin = 0.0, lfoCos = 1.0;
+
+        void resync()
+        {
+            lfoSin = std::sin (2.0 * std::numbers::pi * lfoPhase);
+            lfoCos = std::cos (2.0 * std::numbers::pi * lfoPhase);
+        }
+
+        void prepare (const EffectUnit& unit)
+        {
+            rate = unit.sampleRate;
+            preDelay.assign (unit.preDelay.size(), 0.0f);
+            lines[0].assign (unit.chorusLines[0].size(), 0.0f);
+            lines[1].assign (unit.chorusLines[1].size(), 0.0f);
+            reverb.setParameters (unit.reverb.getParameters());
+            reverb.setSampleRate (rate);
+            reverb.reset();
+            lfoPhase = unit.lfoPhase;
+            resync();
+        }
+
+        void update (const EffectSettings& next)
+        {
+            if (next.reverbOn && ! settings.reverbOn)
+            {
+                reverb.reset();
+                std::fill (preDelay.begin(), preDelay.end(), 0.0f);
+            }
+
+            if (next.chorusOn && ! settings.chorusOn)
+                for (auto& line : lines)
+                    std::fill (line.begin(), line.end(), 0.0f);
+
+            settings = next;
+        }
+
+        void process (const EffectUnit& unit, const float* const* bus, float* left, float* right, int n)
+        {
+            reverb.setParameters (unit.reverb.getParameters());     // no change unless the unit's changed
+            std::vector<float> sendLeft (bus[0], bus[0] + n), sendRight (bus[1], bus[1] + n);
+
+            if (settings.chorusOn)
+            {
+                const auto sweep = (settings.chorusDepth + 1) / 3.2 * 0.5;
+                const auto centre = std::min (std::max (sweep + 0.5, settings.chorusType == 5 ? 1.5 : 8.0), 49.0);
+                const auto step = settings.chorusRate * 0.122 / rate;
+                const auto fb = (float) settings.chorusFeedback * 0.00763f;
+                const auto send = (float) settings.chorusToReverb * 0.00787f;
+                const auto len = (int) lines[0].size();
+                const auto turnCos = std::cos (2.0 * std::numbers::pi * step);
+                const auto turnSin = std::sin (2.0 * std::numbers::pi * step);
+
+                auto tap = [&] (const std::vector<float>& line, double lfo)
+                {
+                    auto d = chorusWrite - juce::jlimit (1.0, len - 2.0, (lfo * sweep + centre) * (rate / 1000.0));
+                    if (d < 0.0)
+                        d += len;
+                    const auto i = (int) d % len;
+                    const auto f = (float) (d - std::floor (d));
+                    return line[(size_t) i] + f * (line[(size_t) ((i + 1) % len)] - line[(size_t) i]);
+                };
+
+                auto feed = [] (float y, float g, float in) { const auto v = y * g + in; return std::abs (v) < 1.0e-9f ? 0.0f : v; };
+
+                for (int k = 0; k < n; ++k)
+                {
+                    const auto yl = tap (lines[0], lfoSin), yr = tap (lines[1], lfoCos);
+                    const auto nextSin = lfoSin * turnCos + lfoCos * turnSin;
+                    lfoCos = lfoCos * turnCos - lfoSin * turnSin;
+                    lfoSin = nextSin;
+                    lines[0][(size_t) chorusWrite] = feed (yl, fb, bus[2][k]);
+                    lines[1][(size_t) chorusWrite] = feed (yr, fb, bus[3][k]);
+                    chorusWrite = (chorusWrite + 1) % len;
+
+                    if ((lfoPhase += step) >= 1.0)
+                    {
+                        lfoPhase -= 1.0;
+                        resync();
+                    }
+
+                    left[k] += yl;
+                    right[k] += yr;
+                    sendLeft[(size_t) k] += yl * send;
+                    sendRight[(size_t) k] += yr * send;
+                }
+            }
+
+            if (settings.reverbOn)
+            {
+                const auto len = (int) preDelay.size();
+
+                for (int k = 0; k < n; ++k)
+                {
+                    preDelay[(size_t) preDelayWrite] = sendLeft[(size_t) k] + sendRight[(size_t) k];
+                    sendLeft[(size_t) k] = preDelay[(size_t) ((preDelayWrite - unit.preDelaySamples + len) % len)];
+                    sendRight[(size_t) k] = 0.0f;
+                    preDelayWrite = (preDelayWrite + 1) % len;
+                }
+
+                reverb.processStereo (sendLeft.data(), sendRight.data(), n);
+
+                for (int k = 0; k < n; ++k)
+                {
+                    left[k] += sendLeft[(size_t) k];
+                    right[k] += sendRight[(size_t) k];
+                }
+            }
+        }
+    };
+}
+
+// The unit runs its chorus without a modulo, its reverb as CombReverb, and
+// passes silence by where the effect holds only zeros; none of it may change
+// a bit of the plain form's output. The one difference is the end of a reverb
+// tail: where the unit clears the residue that juce::Reverb keeps, a plain
+// unit cleared at the same moment must go on to the bit, and one left alone
+// differs by no more than the residue, far below hearing.
+TEST (EffectUnit, ShortcutsSoundAsThePlainForm)
+{
+    struct Case { const char* name; double rate; void (*adjust) (EffectSettings&); bool tailEnds; int preDelay = -1; };
+    const Case cases[] =
+    {
+        { "defaults",                           rate,    [] (EffectSettings&) {},                                                                    true  },
+        { "fastest LFO, feedback, send",        rate,    [] (EffectSettings& e) { e.chorusRate = 127; e.chorusFeedback = 127; e.chorusToReverb = 127; }, true  },
+        { "flanger into a short plate",         rate,    [] (EffectSettings& e) { e.chorusType = 5; e.chorusDepth = 5; e.reverbType = 8; e.reverbTime = 10; }, true  },
+        { "longest reverb: no end in the test", rate,    [] (EffectSettings& e) { e.reverbTime = 127; },                                                  false },
+        { "chorus alone",                       rate,    [] (EffectSettings& e) { e.reverbOn = false; },                                              false },
+        { "8 kHz: lines shorter than a pass",   8000.0,  [] (EffectSettings&) {},                                                                    true  },
+        { "a pre-delay of nearly the line",     8000.0,  [] (EffectSettings&) {},                                                                    true,  398 },
+    };
+
+    const int passes[] = { 512, 1, 300, 2000, 64, 511 };
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EffectSettings settings;
+        c.adjust (settings);
+
+        // Sound, a long silence in which a setting changes, sound, silence.
+        struct Stretch { int frames; bool sound; };
+        const Stretch song[] = { { second / 2, true }, { 3 * second, false }, { 3 * second, false }, { second / 4, true }, { second, false } };
+
+        auto unit = preparedUnit (settings, c.rate);
+        PlainUnit cleared, untouched;
+
+        if (c.preDelay >= 0)
+            unit->preDelaySamples = c.preDelay;     // beyond any type's, until the type changes
+
+        for (auto* plain : { &cleared, &untouched })
+        {
+            plain->prepare (*unit);
+            plain->update (settings);
+        }
+
+        bool tailEnded = false;
+        int firstDifference = -1, at = 0;
+        float residue = 0.0f;
+
+        for (size_t stretch = 0; stretch < std::size (song); ++stretch)
+        {
+            if (stretch == 2)
+            {
+                // Ramps and a new pre-delay while everything rests.
+                settings.reverbType = settings.reverbType == 8 ? 0 : 8;
+                settings.chorusRate = 40;
+                unit->update (settings);
+                cleared.update (settings);
+                untouched.update (settings);
+            }
+
+            Signals s (song[stretch].frames), p (song[stretch].frames), q (song[stretch].frames);
+
+            if (song[stretch].sound)
+                for (int i = 0; i < s.length(); i += 1 + (int) (random() % 50))
+                    for (size_t b = 0; b < 4; ++b)
+                        s.bus[b][(size_t) i] = p.bus[b][(size_t) i] = q.bus[b][(size_t) i] = noise (random);
+
+            for (int pos = 0, n = 0; pos < s.length(); ++n)
+            {
+                const auto h = std::min (passes[n % (int) std::size (passes)], s.length() - pos);
+                const auto wasResting = unit->reverbAtRest;
+                render (*unit, s, pos, pos + h, h);
+
+                for (auto [plain, signals] : { std::pair { &cleared, &p }, std::pair { &untouched, &q } })
+                {
+                    const float* bus[4] = { signals->bus[0].data() + pos, signals->bus[1].data() + pos,
+                                            signals->bus[2].data() + pos, signals->bus[3].data() + pos };
+                    plain->process (*unit, bus, signals->left.data() + pos, signals->right.data() + pos, h);
+                }
+
+                if (unit->reverbAtRest && ! wasResting)
+                {
+                    tailEnded = true;
+                    cleared.reverb.reset();
+                }
+
+                pos += h;
+            }
+
+            for (int i = 0; i < s.length() && firstDifference < 0; ++i)
+                if (std::memcmp (&s.left[(size_t) i], &p.left[(size_t) i], sizeof (float)) != 0
+                     || std::memcmp (&s.right[(size_t) i], &p.right[(size_t) i], sizeof (float)) != 0)
+                    firstDifference = at + i;
+
+            for (int i = 0; i < s.length(); ++i)
+                residue = std::max ({ residue, std::abs (s.left[(size_t) i] - q.left[(size_t) i]),
+                                               std::abs (s.right[(size_t) i] - q.right[(size_t) i]) });
+
+            at += s.length();
+        }
+
+        EXPECT_EQ (firstDifference, -1);
+        EXPECT_EQ (tailEnded, c.tailEnds);
+        EXPECT_LT (residue, 2.0f * EffectUnit::tailFloor);     // -102 dB
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace SignalMeasures;
 
 namespace
@@ -260,6 +262,66 @@ TEST (Render, OnlyDrumPartsTakeSendsFromTheSynthesiser)
         EXPECT_EQ (peak (chorusSend.data() + ramp, (int) chorusSend.size() - ramp) > 0.0f, step.sends);
         r.render (512, events ({ { juce::MidiMessage::allNotesOff (1), 0 } }));
         r.renderFor (48000);
+    }
+}
+
+TEST (Render, BuffersLeftClearAreNotClearedAgainAndSoundTheSame)
+{
+    // The engine clears a part's synthesiser buffers and an output's send
+    // buses only where the last pass may have left something in them. An
+    // engine whose buffers are all cleared before every pass must sound the
+    // same to the bit: through passes of every length, a note's end, an
+    // equaliser ringing on after its input stops, and a part on output 2
+    // that turns into a drum kit and back.
+    RunningEngine skipping, clearing;
+
+    for (auto* r : { &skipping, &clearing })
+    {
+        r->engine.parts[1].eqOn = true;
+        r->engine.parts[1].eqBass = 76;
+        r->engine.partOutput[2] = 1;
+    }
+
+    auto bank = [] (int msb) { return juce::MidiMessage::controllerEvent (3, 0, msb); };
+    auto program = juce::MidiMessage::programChange (3, 0);
+
+    struct Step { int frames; juce::MidiBuffer midi; };
+    const Step steps[] =
+    {
+        { 512, events ({ { noteOn (1, 60), 0 }, { noteOn (2, 45), 0 }, { noteOn (10, 38), 0 } }) },
+        { 100, events ({ { juce::MidiMessage::noteOff (1, 60), 0 }, { juce::MidiMessage::noteOff (2, 45), 0 } }) },
+        { 37,  events ({ { bank (120), 0 }, { program, 0 } }) },
+        { 300, events ({ { noteOn (3, 40), 0 } }) },
+        { 512, events ({ { bank (121), 0 }, { program, 0 }, { noteOn (3, 64), 0 }, { noteOn (1, 67), 0 } }) },
+    };
+
+    const int pattern[] = { 512, 1, 100, 512, 37, 511, 64 };
+
+    for (const auto& step : steps)
+    {
+        for (int block = 0; block < 200; ++block)
+        {
+            // Blocks of at most a pass, with their events at the start: one pass each.
+            const auto frames = block == 0 ? step.frames : pattern[block % (int) std::size (pattern)];
+
+            for (auto* storage : { &clearing.engine.dryStorage, &clearing.engine.sendStorage, &clearing.engine.scratchBuffer })
+                std::fill (storage->begin(), storage->end(), 0.0f);
+
+            std::memset (clearing.engine.busBuffers, 0, sizeof (clearing.engine.busBuffers));
+
+            skipping.render (frames, block == 0 ? step.midi : juce::MidiBuffer());
+            clearing.render (frames, block == 0 ? step.midi : juce::MidiBuffer());
+        }
+    }
+
+    EXPECT_GT (peak (skipping.channel (0).data(), (int) skipping.channel (0).size()), 0.01f);
+
+    for (int channel = 0; channel < 8; ++channel)
+    {
+        const auto& a = skipping.channel (channel);
+        const auto& b = clearing.channel (channel);
+        ASSERT_EQ (a.size(), b.size());
+        EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << "channel " << channel;
     }
 }
 

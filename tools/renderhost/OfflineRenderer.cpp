@@ -3,6 +3,7 @@
 #include "OfflinePlayHead.h"
 
 #include <cmath>
+#include <ctime>
 
 OfflineRenderer::OfflineRenderer (juce::AudioPluginInstance& p, int size)
     : plugin (p), blockSize (size)
@@ -120,9 +121,15 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::MidiMessageSequence
 
         playHead.setPosition (start);
 
+        // CPU time as well: on a busy machine the wall time also counts
+        // what other processes took meanwhile.
+        timespec cpuBefore {}, cpuAfter {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
         const auto before = juce::Time::getHighResolutionTicks();
         plugin.processBlock (block, midi);
         processTicks += juce::Time::getHighResolutionTicks() - before;
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        result.processCpuSeconds += (double) (cpuAfter.tv_sec - cpuBefore.tv_sec) + 1.0e-9 * (double) (cpuAfter.tv_nsec - cpuBefore.tv_nsec);
 
         for (int bus = 0; bus < (int) writers.size(); ++bus)
         {

@@ -19,6 +19,7 @@ public:
         int midiEvents = 0;                 // events handed to the plug-in
         double wallSeconds = 0.0;           // the whole loop, file writing included
         double processSeconds = 0.0;        // inside the plug-in only
+        double processCpuSeconds = 0.0;     // the same, as CPU time of the rendering thread
         std::vector<float> peaks;           // per output bus; 0 for a disabled one
     };
 

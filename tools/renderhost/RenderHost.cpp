@@ -266,6 +266,7 @@ namespace
         const auto duration = (double) result.samples / options.sampleRate;
         print ("wall.seconds", juce::String (result.wallSeconds, 6));
         print ("process.seconds", juce::String (result.processSeconds, 6));
+        print ("process.cpu.seconds", juce::String (result.processCpuSeconds, 6));
         print ("realtime.factor", juce::String (duration / juce::jmax (1.0e-9, result.wallSeconds), 2));
 
         if (options.stateOut != juce::File())

@@ -177,6 +177,7 @@ Output on stdout, one "key: value" per line:
   duration.samples, duration.seconds
   output.<n>.file, output.<n>.peak                     (peak: largest absolute sample)
   wall.seconds, process.seconds, realtime.factor       (duration / wall time)
+  process.cpu.seconds                                  (CPU time of the thread inside the plug-in)
   state.saved                                          (with --save-state)
 Failures print "error: <reason>" on stderr and exit with 1; a bad command line
 exits with 2.
