@@ -25,8 +25,7 @@ namespace
         "Sound bank unreadable: ", "Sound bank not found: ", " not found, ", " unreadable, ",
         " (velocity filter not removed)" };
 
-    // Column heads of the parts page: text, x, width (negative: a share of
-    // the three knob columns), centred.
+    // Column heads of the parts page: text, x, width, centred.
     struct ColumnHead
     {
         const char* text;
