@@ -175,10 +175,12 @@ void ORV1Editor::Panel::refresh()
 
 void ORV1Editor::Panel::updateSoundBankTooltip()
 {
-    auto bank = processor.getEngine().getSoundBankPath();
+    auto& engine = processor.getEngine();
+    auto bank = engine.getSoundBankPath();
 
+    // The default bank has no path: it is named by the label the engine gave it.
     if (bank.isEmpty())
-        bank = SoundEngine::defaultBankLabel;
+        bank = engine.getBankLabel();
 
     soundBankButton.setTooltip (Lang::translate ("Sound bank: %1. Click to change it.").replace ("%1", bank));
 }
