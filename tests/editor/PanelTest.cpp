@@ -12,6 +12,33 @@
 
 using Rect = juce::Rectangle<int>;
 
+namespace
+{
+    // The panel is laid out before it joins the editor, so its buttons are
+    // as wide as the framework's default look measures their texts (at the
+    // button's height), not as wide as ORV1Look, which draws them, would.
+    int wantedWidth (juce::TextButton& button, int height, int minimum, const juce::String& otherText = {})
+    {
+        juce::LookAndFeel_V4 defaultLook;
+        const auto font = defaultLook.getTextButtonFont (button, height);
+        const auto widest = juce::jmax (font.getStringWidthFloat (button.getButtonText()),
+                                        font.getStringWidthFloat (otherText));
+        return juce::jmax (juce::roundToInt (widest) + 24, minimum);
+    }
+
+    void expectButtonWidths (ORV1Editor::Panel& panel)
+    {
+        // The sound-bank button gives way to a wide voice display.
+        const int room = panel.voiceDisplay.getX() - panel.languageButton.getRight() - 26;
+        EXPECT_EQ (panel.soundBankButton.getWidth(), juce::jmin (wantedWidth (panel.soundBankButton, 26, 104), room));
+        EXPECT_EQ (panel.panicButton.getWidth(), wantedWidth (panel.panicButton, 28, 84));
+        EXPECT_EQ (panel.resetButton.getWidth(), wantedWidth (panel.resetButton, 28, 104));
+        EXPECT_EQ (panel.pageButton.getWidth(), wantedWidth (panel.pageButton, 28, 90, Lang::translate ("Parts")));
+        EXPECT_EQ (panel.importButton.getWidth(), wantedWidth (panel.importButton, 28, 118));
+        EXPECT_EQ (panel.performanceButton.getWidth(), wantedWidth (panel.performanceButton, 28, 118));
+    }
+}
+
 TEST (Panel, LayoutAtTheDesignSize)
 {
     ScopedLanguage english (0);
@@ -60,6 +87,19 @@ TEST (Panel, LayoutAtTheDesignSize)
     const auto status = panel.getStatusArea();
     EXPECT_EQ (status, Rect (20, 514, panel.performanceButton.getX() - 10 - 14 - 12, 36));
     EXPECT_EQ (status.getRight(), panel.performanceButton.getX() - 16);
+
+    expectButtonWidths (panel);
+}
+
+TEST (Panel, ButtonsFitTheirTranslatedTexts)
+{
+    for (int language : { 1, 3, 5 })
+    {
+        SCOPED_TRACE (language);
+        ScopedLanguage translated (language);
+        OpenEditor open;
+        expectButtonWidths (open.panel());
+    }
 }
 
 TEST (Panel, ChildrenInTheirStackingOrder)
