@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "PartEditPageInspector.h"
 #include "PartRowInspector.h"
 
 #include "editor/AppSettings.h"
@@ -223,6 +224,55 @@ TEST (Panel, RefreshTakesEachNoteOnceAndRepaintsOnlyWhatChanged)
     engine.setStatusText ("Sound bank not found: /x/y.sf2");
     panel.refresh();
     EXPECT_TRUE (recorder.none());
+}
+
+TEST (Panel, RefreshReachesOnlyTheVisiblePage)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+
+    // What the effects page's knobs show, depth first.
+    const auto effectsKnobs = [&panel]
+    {
+        std::vector<int> values;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* knob = dynamic_cast<LcdKnob*> (&c))
+                values.push_back ((int) knob->slider.getValue());
+
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (*panel.effectsPage);
+        return values;
+    };
+    const auto bendRange = [&panel] { return (int) PartEditPageInspector::bendRange (*panel.partEditPage).slider.getValue(); };
+
+    const auto atStart = effectsKnobs();
+    SystemSettings system;
+    system.masterVolume = 20;
+    panel.actions.setSystem (system);
+
+    panel.editPart (0);
+    panel.showPage (0);
+    open.harness.process (512, MidiSequence().rpn (1, 0, 12 << 7));     // bend range 12 on part 1
+    ASSERT_EQ (open.harness.engine().getPartState (0).bendRange, 12);
+
+    panel.refresh();
+    EXPECT_EQ (effectsKnobs(), atStart) << "a hidden effects page is not refreshed";
+    EXPECT_EQ (bendRange(), 2) << "a hidden part-edit page is not refreshed";
+
+    panel.showPage (1);
+    panel.refresh();
+    EXPECT_NE (effectsKnobs(), atStart);
+    EXPECT_EQ (bendRange(), 2);
+
+    const auto volume20 = effectsKnobs();
+    panel.actions.setSystem (SystemSettings());
+    panel.showPage (2);
+    panel.refresh();
+    EXPECT_EQ (bendRange(), 12);
+    EXPECT_EQ (effectsKnobs(), volume20) << "nor is it on the part-edit page";
 }
 
 TEST (Panel, RowsReceiveMuteSoloSilenceAndOutput)
