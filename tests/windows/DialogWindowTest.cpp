@@ -1,6 +1,7 @@
 // The panel's menus and message boxes as a user meets them: real popup
 // menus and alert windows on a display (run under Xvfb), answered through
-// the keyboard and the boxes' own buttons.
+// the keyboard and the boxes' own buttons; and the mouse on the widgets
+// that open them.
 
 #include "editor/EditorTestSupport.h"
 
@@ -104,6 +105,30 @@ namespace
 
             dispatchPendingMessages();
         }
+    };
+
+    // The left mouse button as the window system reports it to a window, in
+    // the window's own coordinates, 20 ms between events.
+    struct WindowMouse
+    {
+        explicit WindowMouse (juce::Component& w) : window (w) {}
+
+        void press (juce::Point<int> p)     { send (p, {}); send (p, juce::ModifierKeys::leftButtonModifier); }
+        void dragTo (juce::Point<int> p)    { send (p, juce::ModifierKeys::leftButtonModifier); }
+        void release (juce::Point<int> p)   { send (p, {}); }
+
+    private:
+        void send (juce::Point<int> p, juce::ModifierKeys buttons)
+        {
+            time += 20;
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time);
+            dispatchPendingMessages();
+        }
+
+        juce::Component& window;
+        juce::int64 time = juce::Time::currentTimeMillis();
     };
 
     Tts1BlockWriter namedBlock (const char* partName, int program)
@@ -213,4 +238,21 @@ TEST (DialogWindows, AnAnswerGivenAfterTheEditorClosedDoesNothing)
 
     e.reset();
     folder.deleteRecursively();
+}
+
+TEST (MouseInAWindow, LanguageButtonOpensItsMenuOnAClickButNotAfterADrag)
+{
+    WindowedEditor e;
+    auto& button = e.panel().languageButton;
+    const auto at = [&] (int x) { return e.editor().getLocalPoint (&button, juce::Point<int> (x, button.getHeight() / 2)); };
+    WindowMouse mouse (e.editor());
+
+    mouse.press (at (3));
+    mouse.dragTo (at (button.getWidth() - 3));
+    mouse.release (at (button.getWidth() - 3));
+    EXPECT_EQ (findMenuWindow (e.editor()), nullptr) << "released on the button after a drag";
+
+    mouse.press (at (button.getWidth() / 2));
+    mouse.release (at (button.getWidth() / 2));
+    EXPECT_TRUE (runUntil ([&] { return findMenuWindow (e.editor()) != nullptr; })) << "a plain click opens the menu";
 }
