@@ -1,12 +1,14 @@
 // The panel's menus and message boxes as a user meets them: real popup
 // menus and alert windows on a display (run under Xvfb), answered through
-// the keyboard and the boxes' own buttons; and the mouse on the widgets
-// that open them.
+// the keyboard and the boxes' own buttons; and the mouse on widgets whose
+// press opens windows of their own.
 
 #include "editor/EditorTestSupport.h"
 
 #include "support/TemporaryFolder.h"
 #include "support/Tts1ProjectWriter.h"
+#include "widgets/LcdKnob.h"
+#include "widgets/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -255,4 +257,35 @@ TEST (MouseInAWindow, LanguageButtonOpensItsMenuOnAClickButNotAfterADrag)
     mouse.press (at (button.getWidth() / 2));
     mouse.release (at (button.getWidth() / 2));
     EXPECT_TRUE (runUntil ([&] { return findMenuWindow (e.editor()) != nullptr; })) << "a plain click opens the menu";
+}
+
+TEST (MouseInAWindow, AKnobHeldByTheUserKeepsItsValueThroughARefresh)
+{
+    LcdKnob knob ("LEVEL", [] (int v) { return juce::String (v); });
+    knob.setBounds (100, 100, 84, 84);
+    knob.addToDesktop (0);
+    knob.setVisible (true);
+    ASSERT_TRUE (runUntil ([&] { return knob.isShowing(); }));
+
+    knob.setValue (40);
+    const auto centre = knob.slider.getBounds().getCentre();
+    WindowMouse mouse (knob);
+
+    mouse.press (centre);
+    mouse.dragTo (centre - juce::Point<int> (0, 30));
+    ASSERT_TRUE (knob.slider.isMouseButtonDown());
+    const int dragged = (int) knob.slider.getValue();
+    ASSERT_NE (dragged, 40) << "the drag moved the knob";
+
+    auto& recorder = RepaintRecorder::on (knob);
+    knob.setValue (10);
+    EXPECT_EQ ((int) knob.slider.getValue(), dragged) << "the refresh leaves the value in the user's hand";
+    EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { knob.getValueArea() });
+    EXPECT_EQ (recorder.whole, 0);
+
+    mouse.release (centre - juce::Point<int> (0, 30));
+    knob.setValue (10);
+    EXPECT_EQ ((int) knob.slider.getValue(), 10) << "once let go, the refresh sets it";
+
+    knob.removeFromDesktop();
 }
