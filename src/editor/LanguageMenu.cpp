@@ -2,7 +2,7 @@
 
 #include "lang/Lang.h"
 
-void LanguageMenu::show (juce::Component& target)
+juce::PopupMenu LanguageMenu::build()
 {
     juce::PopupMenu menu;
     const int current = Lang::currentLanguage();
@@ -11,8 +11,13 @@ void LanguageMenu::show (juce::Component& target)
         menu.addItem (i + 1, juce::String (juce::CharPointer_UTF8 (Lang::languageNames[(size_t) i])),
                       true, i == current);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [] (int result) { choose (result); });
+    return menu;
+}
+
+void LanguageMenu::show (juce::Component& target)
+{
+    build().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                           [] (int result) { choose (result); });
 }
 
 void LanguageMenu::choose (int itemId)

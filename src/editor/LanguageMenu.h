@@ -9,8 +9,12 @@
     panel (Lang::chooseLanguage). */
 namespace LanguageMenu
 {
-    /** [message] Opens the menu on a component, the current language ticked.
-        The choice is handled even when the component is gone by then. */
+    /** [message] The six languages in their own names as items 1..6, the
+        current language ticked. */
+    juce::PopupMenu build();
+
+    /** [message] Opens the menu on a component. The choice is handled even
+        when the component is gone by then. */
     void show (juce::Component& target);
 
     /** [message] What choosing menu item 1..6 does; 0 (dismissed) does

@@ -26,10 +26,11 @@ ORV1Editor::ORV1Editor (ORV1Processor& p)
     addAndMakeVisible (*panel);
     panel->refresh();
 
-    applyDisplayColour (processor.displayColour.load());
+    setDisplayColour (processor.displayColour.load());
 
     setResizable (true, true);
-    setResizeLimits (570, 420, 1520, 1120);     // 0.75 to 2.0 times the design size
+    setResizeLimits (juce::roundToInt (designWidth * minimumScale), juce::roundToInt (designHeight * minimumScale),
+                     juce::roundToInt (designWidth * maximumScale), juce::roundToInt (designHeight * maximumScale));
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
     setScale (openingScale);
 
@@ -56,11 +57,6 @@ void ORV1Editor::setScale (double scale)
 }
 
 void ORV1Editor::setDisplayColour (int index)
-{
-    applyDisplayColour (index);
-}
-
-void ORV1Editor::applyDisplayColour (int index)
 {
     look.setDisplayColour (index);
     restyleChildren (*this);
@@ -122,6 +118,6 @@ void ORV1Editor::rebuildPanel()
         panel->showPage (page);
 
     panel->refresh();
-    applyDisplayColour (look.getDisplayColour());
+    setDisplayColour (look.getDisplayColour());
     scalePanelToWidth();
 }

@@ -64,7 +64,6 @@ public:
 private:
     void timerCallback() override;
     void rebuildPanel();
-    void applyDisplayColour (int index);
     void scalePanelToWidth();
 
     ORV1Processor& processor;

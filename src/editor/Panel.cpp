@@ -25,8 +25,7 @@ namespace
         "Sound bank unreadable: ", "Sound bank not found: ", " not found, ", " unreadable, ",
         " (velocity filter not removed)" };
 
-    // Column heads of the parts page: text, x, width (negative: a share of
-    // the three knob columns), centred.
+    // Column heads of the parts page: text, x, width, centred.
     struct ColumnHead
     {
         const char* text;
@@ -176,10 +175,12 @@ void ORV1Editor::Panel::refresh()
 
 void ORV1Editor::Panel::updateSoundBankTooltip()
 {
-    auto bank = processor.getEngine().getSoundBankPath();
+    auto& engine = processor.getEngine();
+    auto bank = engine.getSoundBankPath();
 
+    // The default bank has no path: it is named by the label the engine gave it.
     if (bank.isEmpty())
-        bank = SoundEngine::defaultBankLabel;
+        bank = engine.getBankLabel();
 
     soundBankButton.setTooltip (Lang::translate ("Sound bank: %1. Click to change it.").replace ("%1", bank));
 }

@@ -14,7 +14,8 @@ LcdKnob::LcdKnob (const juce::String& title_, std::function<juce::String (int)> 
     slider.setRange (0.0, 127.0, 1.0);
 
     // The bubble sits on the desktop, so a knob near a page's edge is not
-    // cut off; it shows while dragging and after resting 600 ms.
+    // cut off; it shows while dragging, and on hover until the mouse has
+    // rested 600 ms (each move over the knob starts the 600 ms again).
     slider.setPopupDisplayEnabled (true, true, nullptr, 600);
     slider.textFromValueFunction = [this] (double v) { return formatter ((int) v); };
 

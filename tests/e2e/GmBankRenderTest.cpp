@@ -1,4 +1,5 @@
 #include "support/RenderHostRunner.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/WavReader.h"
 #include "support/TemporaryFolder.h"
 
@@ -67,7 +68,7 @@ TEST (GmBankRender, ASongPlaysOnOutput1WithDebiansBank)
     const auto product = folder.getChildFile ("product");
     product.createDirectory();
     ASSERT_TRUE (debianBank.createSymbolicLink (product.getChildFile (ORVANTA_DEFAULT_BANK_FILE), true));
-    setenv ("ORVANTA_DATA_DIR", product.getFullPathName().toRawUTF8(), 1);
+    const ScopedEnvironmentVariable dataDir ("ORVANTA_DATA_DIR", product.getFullPathName());
 
     const auto out = folder.getChildFile ("out");
     const auto run = RenderHostRunner::run (RenderHostRunner::renderArgs (writeSong (folder), out));
@@ -91,6 +92,5 @@ TEST (GmBankRender, ASongPlaysOnOutput1WithDebiansBank)
             EXPECT_EQ (peak, 0.0f) << "output " << bus;
     }
 
-    unsetenv ("ORVANTA_DATA_DIR");
     folder.deleteRecursively();
 }

@@ -38,7 +38,7 @@ juce::Image snapshot (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
-void writeSnapshot (const juce::Image& image, const juce::String& name)
+bool writeSnapshot (const juce::Image& image, const juce::String& name)
 {
     const juce::File folder (ORVANTA_SNAPSHOT_DIR);
     folder.createDirectory();
@@ -46,5 +46,5 @@ void writeSnapshot (const juce::Image& image, const juce::String& name)
     file.deleteFile();
 
     juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }

@@ -41,5 +41,6 @@ void dispatchPendingMessages();
 /** The whole editor drawn as the host would show it. */
 juce::Image snapshot (juce::Component&);
 
-/** Writes an image to the snapshot folder of the build. */
-void writeSnapshot (const juce::Image&, const juce::String& name);
+/** Writes an image as <name>.png into the snapshot folder of the build;
+    false when the file could not be written. */
+bool writeSnapshot (const juce::Image&, const juce::String& name);

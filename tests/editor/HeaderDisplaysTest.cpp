@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/LanguageMenu.h"
 #include "lang/Lang.h"
 #include "look/DisplayColours.h"
 #include "look/LookColours.h"
@@ -179,5 +180,30 @@ TEST (LanguageButton, ShowsTheCodeOfTheLanguage)
 
         EXPECT_TRUE (accentText) << "the code is drawn in the accent colour";
         EXPECT_EQ (open.panel().languageButton.getTooltip(), Lang::translate ("Language"));
+    }
+}
+
+TEST (LanguageMenu, SixLanguagesInTheirOwnNamesTheCurrentOneTicked)
+{
+    const char* const names[] = { "English", "Fran\xc3\xa7" "ais", "Deutsch", "Espa\xc3\xb1ol", "Italiano", "Portugu\xc3\xaas" };
+
+    for (int current = 0; current < 6; ++current)
+    {
+        SCOPED_TRACE (current);
+        ScopedLanguage scoped (current);
+        const auto menu = LanguageMenu::build();
+        int index = 0;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++index)
+        {
+            const auto& item = it.getItem();
+            ASSERT_LT (index, 6);
+            EXPECT_EQ (item.itemID, index + 1);
+            EXPECT_EQ (item.text, juce::String::fromUTF8 (names[index]));
+            EXPECT_TRUE (item.isEnabled);
+            EXPECT_EQ (item.isTicked, index == current);
+        }
+
+        EXPECT_EQ (index, 6);
     }
 }

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "PartEditPageInspector.h"
 #include "PartRowInspector.h"
 
 #include "editor/AppSettings.h"
@@ -11,6 +12,33 @@
 #include <gtest/gtest.h>
 
 using Rect = juce::Rectangle<int>;
+
+namespace
+{
+    // The panel is laid out before it joins the editor, so its buttons are
+    // as wide as the framework's default look measures their texts (at the
+    // button's height), not as wide as ORV1Look, which draws them, would.
+    int wantedWidth (juce::TextButton& button, int height, int minimum, const juce::String& otherText = {})
+    {
+        juce::LookAndFeel_V4 defaultLook;
+        const auto font = defaultLook.getTextButtonFont (button, height);
+        const auto widest = juce::jmax (font.getStringWidthFloat (button.getButtonText()),
+                                        font.getStringWidthFloat (otherText));
+        return juce::jmax (juce::roundToInt (widest) + 24, minimum);
+    }
+
+    void expectButtonWidths (ORV1Editor::Panel& panel)
+    {
+        // The sound-bank button gives way to a wide voice display.
+        const int room = panel.voiceDisplay.getX() - panel.languageButton.getRight() - 26;
+        EXPECT_EQ (panel.soundBankButton.getWidth(), juce::jmin (wantedWidth (panel.soundBankButton, 26, 104), room));
+        EXPECT_EQ (panel.panicButton.getWidth(), wantedWidth (panel.panicButton, 28, 84));
+        EXPECT_EQ (panel.resetButton.getWidth(), wantedWidth (panel.resetButton, 28, 104));
+        EXPECT_EQ (panel.pageButton.getWidth(), wantedWidth (panel.pageButton, 28, 90, Lang::translate ("Parts")));
+        EXPECT_EQ (panel.importButton.getWidth(), wantedWidth (panel.importButton, 28, 118));
+        EXPECT_EQ (panel.performanceButton.getWidth(), wantedWidth (panel.performanceButton, 28, 118));
+    }
+}
 
 TEST (Panel, LayoutAtTheDesignSize)
 {
@@ -60,6 +88,19 @@ TEST (Panel, LayoutAtTheDesignSize)
     const auto status = panel.getStatusArea();
     EXPECT_EQ (status, Rect (20, 514, panel.performanceButton.getX() - 10 - 14 - 12, 36));
     EXPECT_EQ (status.getRight(), panel.performanceButton.getX() - 16);
+
+    expectButtonWidths (panel);
+}
+
+TEST (Panel, ButtonsFitTheirTranslatedTexts)
+{
+    for (int language : { 1, 3, 5 })
+    {
+        SCOPED_TRACE (language);
+        ScopedLanguage translated (language);
+        OpenEditor open;
+        expectButtonWidths (open.panel());
+    }
 }
 
 TEST (Panel, ChildrenInTheirStackingOrder)
@@ -183,6 +224,55 @@ TEST (Panel, RefreshTakesEachNoteOnceAndRepaintsOnlyWhatChanged)
     engine.setStatusText ("Sound bank not found: /x/y.sf2");
     panel.refresh();
     EXPECT_TRUE (recorder.none());
+}
+
+TEST (Panel, RefreshReachesOnlyTheVisiblePage)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+
+    // What the effects page's knobs show, depth first.
+    const auto effectsKnobs = [&panel]
+    {
+        std::vector<int> values;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* knob = dynamic_cast<LcdKnob*> (&c))
+                values.push_back ((int) knob->slider.getValue());
+
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (*panel.effectsPage);
+        return values;
+    };
+    const auto bendRange = [&panel] { return (int) PartEditPageInspector::bendRange (*panel.partEditPage).slider.getValue(); };
+
+    const auto atStart = effectsKnobs();
+    SystemSettings system;
+    system.masterVolume = 20;
+    panel.actions.setSystem (system);
+
+    panel.editPart (0);
+    panel.showPage (0);
+    open.harness.process (512, MidiSequence().rpn (1, 0, 12 << 7));     // bend range 12 on part 1
+    ASSERT_EQ (open.harness.engine().getPartState (0).bendRange, 12);
+
+    panel.refresh();
+    EXPECT_EQ (effectsKnobs(), atStart) << "a hidden effects page is not refreshed";
+    EXPECT_EQ (bendRange(), 2) << "a hidden part-edit page is not refreshed";
+
+    panel.showPage (1);
+    panel.refresh();
+    EXPECT_NE (effectsKnobs(), atStart);
+    EXPECT_EQ (bendRange(), 2);
+
+    const auto volume20 = effectsKnobs();
+    panel.actions.setSystem (SystemSettings());
+    panel.showPage (2);
+    panel.refresh();
+    EXPECT_EQ (bendRange(), 12);
+    EXPECT_EQ (effectsKnobs(), volume20) << "nor is it on the part-edit page";
 }
 
 TEST (Panel, RowsReceiveMuteSoloSilenceAndOutput)

@@ -1,27 +1,14 @@
 #include "TemporaryHome.h"
 #include "TemporaryFolder.h"
 
-#include <cstdlib>
-
 TemporaryHome::TemporaryHome()
-    : home (createTemporaryFolder ("orvanta-home"))
+    : home (createTemporaryFolder ("orvanta-home")),
+      homeVariable ("HOME", home.getFullPathName())
 {
-    if (const auto* value = std::getenv ("HOME"))
-    {
-        previous = value;
-        hadHome = true;
-    }
-
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }
 
 TemporaryHome::~TemporaryHome()
 {
-    if (hadHome)
-        setenv ("HOME", previous.toRawUTF8(), 1);
-    else
-        unsetenv ("HOME");
-
     home.deleteRecursively();
 }
 

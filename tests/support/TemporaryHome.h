@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedEnvironmentVariable.h"
+
 #include <juce_core/juce_core.h>
 
 //==============================================================================
@@ -25,8 +27,7 @@ public:
 
 private:
     juce::File home;
-    juce::String previous;
-    bool hadHome = false;
+    ScopedEnvironmentVariable homeVariable;
 };
 
 /** A settings file as the framework writes it, holding the given pairs. */

@@ -1,31 +1,16 @@
 #include "TestProductFolder.h"
 #include "TemporaryFolder.h"
 
-#include <cstdlib>
-
 TestProductFolder::TestProductFolder (bool withDefaultBank)
+    : root (createTemporaryFolder ("orvanta-product")),
+      dataDirVariable ("ORVANTA_DATA_DIR", root.getFullPathName())
 {
-    root = createTemporaryFolder ("orvanta-product");
-
-    if (auto* value = std::getenv ("ORVANTA_DATA_DIR"))
-    {
-        hadPrevious = true;
-        previous = value;
-    }
-
-    setenv ("ORVANTA_DATA_DIR", root.getFullPathName().toRawUTF8(), 1);
-
     if (withDefaultBank)
         SoundFontWriter::write (defaultBank(), SoundFontWriter::Bank::standard());
 }
 
 TestProductFolder::~TestProductFolder()
 {
-    if (hadPrevious)
-        setenv ("ORVANTA_DATA_DIR", previous.toRawUTF8(), 1);
-    else
-        unsetenv ("ORVANTA_DATA_DIR");
-
     root.deleteRecursively();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SoundFontWriter.h"
 
 #include <juce_core/juce_core.h>
@@ -28,6 +29,5 @@ public:
 
 private:
     juce::File root;
-    juce::String previous;
-    bool hadPrevious = false;
+    ScopedEnvironmentVariable dataDirVariable;
 };

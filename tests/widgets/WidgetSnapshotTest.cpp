@@ -1,3 +1,4 @@
+#include "editor/EditorTestSupport.h"
 #include "look/DisplayColours.h"
 #include "look/ORV1Look.h"
 #include "look/Styling.h"
@@ -156,14 +157,8 @@ TEST (WidgetSnapshot, EachWidgetInEachDisplayColour)
         const auto image = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, 2.0f);
         ASSERT_EQ (image.getWidth(), 1120);
 
-        const auto file = folder.getChildFile ("widgets-" + key + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-        }
-        EXPECT_GT (file.getSize(), 0);
+        ASSERT_TRUE (writeSnapshot (image, "widgets-" + key));
+        EXPECT_GT (folder.getChildFile ("widgets-" + key + ".png").getSize(), 0);
 
         // Not compared with a reference image, but the accent must be where
         // the LCD text is (the selector's text, a knob's value), on the toggle

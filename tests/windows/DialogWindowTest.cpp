@@ -1,11 +1,14 @@
 // The panel's menus and message boxes as a user meets them: real popup
 // menus and alert windows on a display (run under Xvfb), answered through
-// the keyboard and the boxes' own buttons.
+// the keyboard and the boxes' own buttons; and the mouse on widgets whose
+// press opens windows of their own.
 
 #include "editor/EditorTestSupport.h"
 
 #include "support/TemporaryFolder.h"
 #include "support/Tts1ProjectWriter.h"
+#include "widgets/LcdKnob.h"
+#include "widgets/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,30 @@ namespace
 
             dispatchPendingMessages();
         }
+    };
+
+    // The left mouse button as the window system reports it to a window, in
+    // the window's own coordinates, 20 ms between events.
+    struct WindowMouse
+    {
+        explicit WindowMouse (juce::Component& w) : window (w) {}
+
+        void press (juce::Point<int> p)     { send (p, {}); send (p, juce::ModifierKeys::leftButtonModifier); }
+        void dragTo (juce::Point<int> p)    { send (p, juce::ModifierKeys::leftButtonModifier); }
+        void release (juce::Point<int> p)   { send (p, {}); }
+
+    private:
+        void send (juce::Point<int> p, juce::ModifierKeys buttons)
+        {
+            time += 20;
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time);
+            dispatchPendingMessages();
+        }
+
+        juce::Component& window;
+        juce::int64 time = juce::Time::currentTimeMillis();
     };
 
     Tts1BlockWriter namedBlock (const char* partName, int program)
@@ -213,4 +240,52 @@ TEST (DialogWindows, AnAnswerGivenAfterTheEditorClosedDoesNothing)
 
     e.reset();
     folder.deleteRecursively();
+}
+
+TEST (MouseInAWindow, LanguageButtonOpensItsMenuOnAClickButNotAfterADrag)
+{
+    WindowedEditor e;
+    auto& button = e.panel().languageButton;
+    const auto at = [&] (int x) { return e.editor().getLocalPoint (&button, juce::Point<int> (x, button.getHeight() / 2)); };
+    WindowMouse mouse (e.editor());
+
+    mouse.press (at (3));
+    mouse.dragTo (at (button.getWidth() - 3));
+    mouse.release (at (button.getWidth() - 3));
+    EXPECT_EQ (findMenuWindow (e.editor()), nullptr) << "released on the button after a drag";
+
+    mouse.press (at (button.getWidth() / 2));
+    mouse.release (at (button.getWidth() / 2));
+    EXPECT_TRUE (runUntil ([&] { return findMenuWindow (e.editor()) != nullptr; })) << "a plain click opens the menu";
+}
+
+TEST (MouseInAWindow, AKnobHeldByTheUserKeepsItsValueThroughARefresh)
+{
+    LcdKnob knob ("LEVEL", [] (int v) { return juce::String (v); });
+    knob.setBounds (100, 100, 84, 84);
+    knob.addToDesktop (0);
+    knob.setVisible (true);
+    ASSERT_TRUE (runUntil ([&] { return knob.isShowing(); }));
+
+    knob.setValue (40);
+    const auto centre = knob.slider.getBounds().getCentre();
+    WindowMouse mouse (knob);
+
+    mouse.press (centre);
+    mouse.dragTo (centre - juce::Point<int> (0, 30));
+    ASSERT_TRUE (knob.slider.isMouseButtonDown());
+    const int dragged = (int) knob.slider.getValue();
+    ASSERT_NE (dragged, 40) << "the drag moved the knob";
+
+    auto& recorder = RepaintRecorder::on (knob);
+    knob.setValue (10);
+    EXPECT_EQ ((int) knob.slider.getValue(), dragged) << "the refresh leaves the value in the user's hand";
+    EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { knob.getValueArea() });
+    EXPECT_EQ (recorder.whole, 0);
+
+    mouse.release (centre - juce::Point<int> (0, 30));
+    knob.setValue (10);
+    EXPECT_EQ ((int) knob.slider.getValue(), 10) << "once let go, the refresh sets it";
+
+    knob.removeFromDesktop();
 }
