@@ -144,7 +144,7 @@ TEST (HelpMenu, UpdateCheckFromTheMenuIsRefusedWhileOneRunsAndItsAnswerIsShown)
     EXPECT_EQ (e.user.boxes.size(), 1u);     // one check, one answer
 }
 
-TEST (HelpMenu, ClosingTheEditorDuringACheckWaitsForItAndShowsNothing)
+TEST (HelpMenu, ClosingTheEditorDuringACheckCancelsItAndShowsNothing)
 {
     LocalHttpServer server;
     server.setReply (200, "1.2.2", 1000);
