@@ -5,6 +5,7 @@
 #include "look/LookFonts.h"
 #include "look/PaletteOf.h"
 #include "look/Styling.h"
+#include "platform/DefaultApplication.h"
 #include "plugin/ORV1Processor.h"
 
 #include <array>
@@ -92,7 +93,7 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
         if (safe != nullptr)
             safe->showUpdateResult (latest);
     };
-    openDocument = [] (const juce::File& file) { return juce::Process::openDocument (file.getFullPathName(), {}); };
+    openDocument = [] (const juce::File& file) { return openWithDefaultApplication (file.getFullPathName()); };
     addAndMakeVisible (helpButton);
 
     swatches.onChange = [this] (int colour) { chooseDisplayColour (colour); };
