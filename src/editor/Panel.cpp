@@ -94,6 +94,7 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
             safe->showUpdateResult (latest);
     };
     openDocument = [] (const juce::File& file) { return openWithDefaultApplication (file.getFullPathName()); };
+    openWebPage = [] (const juce::URL& address) { openWithDefaultApplication (address.toString (true)); };
     addAndMakeVisible (helpButton);
 
     swatches.onChange = [this] (int colour) { chooseDisplayColour (colour); };
