@@ -89,7 +89,7 @@ PartEditPage::PartEditPage (std::function<PartState (int)> getPart_, SendFunctio
     : getPart (std::move (getPart_)), send (std::move (send_)), programName (std::move (programName_)),
       previewButton (Lang::translate ("Preview"))
 {
-    // Step 2: the plain members.
+    // The plain members.
     resetButton.setButtonText ("Reset part");
     eqOnButton.setButtonText ("ON");
     polyButton.setButtonText (Lang::translate ("POLY"));
