@@ -1,6 +1,7 @@
 #include "Panel.h"
 
 #include "editor/AppSettings.h"
+#include "editor/VersionNumber.h"
 #include "look/LookColours.h"
 #include "look/LookFonts.h"
 #include "look/PaletteOf.h"
@@ -18,7 +19,11 @@ namespace
     constexpr int bottomButtonHeight = 28;
     constexpr int soundBankButtonHeight = 26;
 
-    const char* const versionPrefix = "v1.2.1  \xc2\xb7  ";
+    // The status line opens with the version: "v1.2.1  ·  ".
+    juce::String versionPrefix()
+    {
+        return "v" + juce::String (currentVersion) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+    }
 
     // The engine's fixed phrases, translated wherever they stand in its status.
     constexpr std::array<const char*, 8> statusPhrases {
@@ -245,7 +250,7 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
 
     g.setColour (LookColours::textDim);
     g.setFont (LookFonts::regular (11.0f));
-    g.drawFittedText (juce::String (juce::CharPointer_UTF8 (versionPrefix)) + translateStatus (shownStatus),
+    g.drawFittedText (versionPrefix() + translateStatus (shownStatus),
                       statusArea, juce::Justification::centredLeft, 2);
 
     if (page != partsPageIndex)
