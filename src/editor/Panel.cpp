@@ -1,10 +1,12 @@
 #include "Panel.h"
 
 #include "editor/AppSettings.h"
+#include "editor/VersionNumber.h"
 #include "look/LookColours.h"
 #include "look/LookFonts.h"
 #include "look/PaletteOf.h"
 #include "look/Styling.h"
+#include "platform/DefaultApplication.h"
 #include "plugin/ORV1Processor.h"
 
 #include <array>
@@ -17,7 +19,11 @@ namespace
     constexpr int bottomButtonHeight = 28;
     constexpr int soundBankButtonHeight = 26;
 
-    const char* const versionPrefix = "v1.2.1  \xc2\xb7  ";
+    // The status line opens with the version: "v1.2.1  ·  ".
+    juce::String versionPrefix()
+    {
+        return "v" + juce::String (currentVersion) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+    }
 
     // The engine's fixed phrases, translated wherever they stand in its status.
     constexpr std::array<const char*, 8> statusPhrases {
@@ -91,7 +97,8 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
         if (safe != nullptr)
             safe->showUpdateResult (latest);
     };
-    openDocument = [] (const juce::File& file) { return juce::Process::openDocument (file.getFullPathName(), {}); };
+    openDocument = [] (const juce::File& file) { return openWithDefaultApplication (file.getFullPathName()); };
+    openWebPage = [] (const juce::URL& address) { openWithDefaultApplication (address.toString (true)); };
     addAndMakeVisible (helpButton);
 
     swatches.onChange = [this] (int colour) { chooseDisplayColour (colour); };
@@ -244,7 +251,7 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
 
     g.setColour (LookColours::textDim);
     g.setFont (LookFonts::regular (11.0f));
-    g.drawFittedText (juce::String (juce::CharPointer_UTF8 (versionPrefix)) + translateStatus (shownStatus),
+    g.drawFittedText (versionPrefix() + translateStatus (shownStatus),
                       statusArea, juce::Justification::centredLeft, 2);
 
     if (page != partsPageIndex)

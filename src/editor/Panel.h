@@ -96,6 +96,10 @@ public:
         that failed. Tests put their own in its place. */
     std::function<bool (const juce::File&)> openDocument;
 
+    /** Opens a web page in the default browser. Tests put their own in its
+        place. */
+    std::function<void (const juce::URL&)> openWebPage;
+
     int getPage() const noexcept                            { return page; }
     int getEditedPart() const noexcept                      { return partEditPage->part; }
     juce::Rectangle<int> getStatusArea() const noexcept     { return statusArea; }

@@ -66,12 +66,14 @@ void ORV1Editor::Panel::showUpdateResult (const juce::String& latest)
                           .withButton (Lang::translate ("Open the download page"))
                           .withButton (Lang::translate ("Later"))
                           .withAssociatedComponent (this),
-                      [] (int result)
+                      [safe = SafePanel (this)] (int result)
     {
+        if (safe == nullptr || result != 1 || ! safe->openWebPage)
+            return;
+
         // The French site is the root; every other language reads the
         // English pages.
-        if (result == 1)
-            juce::URL (juce::String ("https://") + ORVANTA_WEB_SITE
-                       + (Lang::currentLanguage() == 1 ? "/" : "/index_eng.php")).launchInDefaultBrowser();
+        safe->openWebPage (juce::URL (juce::String ("https://") + ORVANTA_WEB_SITE
+                                      + (Lang::currentLanguage() == 1 ? "/" : "/index_eng.php")));
     });
 }

@@ -6,6 +6,7 @@
 #include "editor/PartEditPageNavButton.h"
 #include "editor/PartEditTexts.h"
 #include "editor/PartRow.h"
+#include "editor/StripCutter.h"
 #include "lang/Lang.h"
 #include "look/CategoryColours.h"
 #include "look/LookColours.h"
@@ -66,21 +67,6 @@ namespace
         const int* fields[] = { &n.level, &n.pan, &n.coarse, &n.fine, &n.reverb, &n.chorus };
         return fields[i];
     }
-
-    /** Cuts from the left of what is still free, never more than remains. */
-    struct Cutter
-    {
-        int x, free;
-
-        int take (int size)
-        {
-            const auto slot = juce::jlimit (0, juce::jmax (0, free), size);
-            const auto at = x;
-            x += slot;
-            free -= slot;
-            return at;
-        }
-    };
 }
 
 //==============================================================================
@@ -89,7 +75,7 @@ PartEditPage::PartEditPage (std::function<PartState (int)> getPart_, SendFunctio
     : getPart (std::move (getPart_)), send (std::move (send_)), programName (std::move (programName_)),
       previewButton (Lang::translate ("Preview"))
 {
-    // Step 2: the plain members.
+    // The plain members.
     resetButton.setButtonText ("Reset part");
     eqOnButton.setButtonText ("ON");
     polyButton.setButtonText (Lang::translate ("POLY"));
@@ -560,16 +546,15 @@ void PartEditPage::resized()
     // Header strip.
     const auto h = juce::jmin (H, 32);
     const auto buttonHeight = juce::jmax (0, h - 4);
-    Cutter left { 0, W };
+    StripCutter left { 0, W };
 
-    const auto prevX = left.take (30);
-    prevButton->setBounds (prevX, 2, left.x - prevX, buttonHeight);
+    const auto prev = left.take (30);
+    prevButton->setBounds (prev.getStart(), 2, prev.getLength(), buttonHeight);
     left.take (10);
-    const auto labelX = left.take (76);
-    partLabelArea = { labelX, 0, left.x - labelX, h };
-    const auto slotX = left.take (5);
-    const auto slotWidth = left.x - slotX;
-    swatchArea = { slotX + (slotWidth - 5) / 2, (h - 20) / 2, 5, 20 };
+    const auto label = left.take (76);
+    partLabelArea = { label.getStart(), 0, label.getLength(), h };
+    const auto swatch = left.take (5);
+    swatchArea = { swatch.getStart() + (swatch.getLength() - 5) / 2, (h - 20) / 2, 5, 20 };
     left.take (10);
 
     // From the right, in the same cutter: what is left after the left side.
@@ -666,12 +651,12 @@ void PartEditPage::layOutGroup (Group& group)
 
     const auto bodyY = r.getY() + 30;
     const auto bodyHeight = juce::jmax (0, inner.getHeight() - groupTitleStrip);
-    Cutter body { inner.getX(), inner.getWidth() };
+    StripCutter body { inner.getX(), inner.getWidth() };
 
     if (! group.toggles.empty())
     {
         const auto columnWidth = juce::jmin (inner.getWidth(), 100);
-        const auto x = body.take (columnWidth);
+        const auto x = body.take (columnWidth).getStart();
         const auto count = (int) group.toggles.size();
         auto leftOfS = count * 32 - 8;
         auto y = bodyY + 4 + (juce::jmax (0, bodyHeight - 8) - leftOfS) / 2;
@@ -695,9 +680,8 @@ void PartEditPage::layOutGroup (Group& group)
 
         for (auto* knob : group.knobs)
         {
-            const auto before = body.free;
-            const auto x = body.take (knobWidth);
-            knob->setBounds (x, bodyY, before - body.free, bodyHeight);
+            const auto slot = body.take (knobWidth);
+            knob->setBounds (slot.getStart(), bodyY, slot.getLength(), bodyHeight);
         }
     }
 }

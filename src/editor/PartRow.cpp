@@ -2,6 +2,7 @@
 
 #include "editor/PartRowInstrumentDisplay.h"
 #include "editor/PartRowOutputDisplay.h"
+#include "editor/StripCutter.h"
 #include "gm2/Gm2DrumSets.h"
 #include "gm2/Gm2Sounds.h"
 #include "gm2/GmFamilyNames.h"
@@ -32,20 +33,6 @@ namespace
         if (v < 64)  return "L" + juce::String (64 - v);
         return "R" + juce::String (v - 64);
     }
-
-    /** Slot of at most `size` pixels from the left of what is still free. */
-    struct RowSlicer
-    {
-        int x, free;
-
-        int take (int size)
-        {
-            const auto slot = juce::jmin (free, size);
-            x += slot;
-            free -= slot;
-            return slot;
-        }
-    };
 }
 
 //==============================================================================
@@ -377,13 +364,12 @@ void PartRow::paint (juce::Graphics& g)
 void PartRow::resized()
 {
     const auto hp = juce::jmax (getHeight(), 0);
-    RowSlicer row { 6, juce::jmax (getWidth() - 12, 0) };
+    StripCutter row { 6, juce::jmax (getWidth() - 12, 0) };
 
     const auto place = [&] (int size, auto&& bounds)
     {
-        const auto x = row.x;
         const auto slot = row.take (size);
-        bounds (x, slot);
+        bounds (slot.getStart(), slot.getLength());
     };
     const auto gap = [&] (int size) { row.take (size); };
     const auto centred = [hp] (juce::Component& c, int w, int h)

@@ -1,14 +1,9 @@
 #include "editor/PartRowOutputDisplay.h"
 
 #include "lang/Lang.h"
+#include "look/LcdBox.h"
 #include "look/LookFonts.h"
 #include "look/PaletteOf.h"
-
-namespace
-{
-    constexpr juce::uint8 hoverAlpha = 0x99;
-    constexpr juce::uint8 dimmedAlpha = 0x4C;
-}
 
 PartRow::OutputDisplay::OutputDisplay (PartRow& owner_)
     : owner (owner_)
@@ -66,16 +61,7 @@ void PartRow::OutputDisplay::mouseDown (const juce::MouseEvent&)
 
 void PartRow::OutputDisplay::paint (juce::Graphics& g)
 {
-    const auto& palette = paletteOf (*this);
-    const auto accent = palette.accent;
-    const auto box = getLocalBounds().toFloat().reduced (0.5f);
-
-    g.setColour (palette.lcdFill);
-    g.fillRoundedRectangle (box, 3.0f);
-    g.setColour (isMouseOver() ? accent.withAlpha (hoverAlpha) : palette.lcdOutline);
-    g.drawRoundedRectangle (box, 3.0f, 1.0f);
-
-    g.setColour (dimmed ? accent.withAlpha (dimmedAlpha) : accent);
+    g.setColour (drawLcdBox (g, paletteOf (*this), getLocalBounds(), isMouseOver(), dimmed));
     g.setFont (LookFonts::monospaced (13.5f));
     g.drawText (juce::String (output + 1), getLocalBounds(), juce::Justification::centred, true);
 }

@@ -10,9 +10,16 @@ UpdateCheck::UpdateCheck (juce::String server)
 
 UpdateCheck::~UpdateCheck()
 {
-    // The request is bounded by the connection timeout and the server's
-    // reply, not by the exit flag; a thread still stuck after the wait is
-    // left to JUCE, which then kills it.
+    // A server that keeps sending would keep the read going for ever, and a
+    // thread still running after the wait would be killed in the middle of
+    // the HTTP client. Cancelling the request ends any read within a second.
+    signalThreadShouldExit();
+    {
+        const juce::ScopedLock scope (requestLock);
+
+        if (request != nullptr)
+            request->cancel();
+    }
     stopThread (stopTimeoutMilliseconds);
 }
 
@@ -47,15 +54,52 @@ juce::String UpdateCheck::acceptedVersion (int statusCode, const juce::String& b
 
 void UpdateCheck::run()
 {
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (connectionTimeoutMilliseconds)
-                             .withStatusCode (&statusCode);
+    // Parameters in the address, so a GET; the framework's 5 redirects.
+    juce::WebInputStream stream (address, false);
+    stream.withConnectionTimeout (connectionTimeoutMilliseconds);
+
+    {
+        // The destructor signals before it looks for a request to cancel:
+        // either it finds this one or the thread sees the signal here.
+        const juce::ScopedLock scope (requestLock);
+
+        if (threadShouldExit())
+            return;
+
+        request = &stream;
+    }
 
     juce::String latest;
 
-    if (auto stream = address.createInputStream (options))
-        latest = acceptedVersion (statusCode, stream->readEntireStreamAsString());
+    if (stream.connect (nullptr))
+    {
+        const auto statusCode = stream.getStatusCode();
+        juce::MemoryBlock body;
+        char buffer[maxBodyBytes + 1];
+
+        // One byte more than the limit tells a body that is too long.
+        while (body.getSize() <= (size_t) maxBodyBytes && ! stream.isExhausted())
+        {
+            const auto n = stream.read (buffer, maxBodyBytes + 1 - (int) body.getSize());
+
+            if (n <= 0)
+                break;
+
+            body.append (buffer, (size_t) n);
+        }
+
+        if (body.getSize() <= (size_t) maxBodyBytes && ! stream.isError())
+            latest = acceptedVersion (statusCode, body.toString());
+    }
+
+    {
+        const juce::ScopedLock scope (requestLock);
+        request = nullptr;
+    }
+
+    // A cancelled request has no answer, and its owner is going.
+    if (threadShouldExit())
+        return;
 
     // A copy of the callback travels with the message, so the thread touches
     // nothing of its owner once the message is posted.

@@ -16,16 +16,22 @@
 class UpdateCheck  : public juce::Thread
 {
 public:
-    /** At destruction the thread is given this long to finish its request. */
+    /** At destruction the request is cancelled and the thread given this
+        long to finish. */
     static constexpr int stopTimeoutMilliseconds = 8000;
     static constexpr int connectionTimeoutMilliseconds = 5000;
+
+    /** The most of a reply's body that is read; a longer body is no version
+        number and is rejected. */
+    static constexpr int maxBodyBytes = 256;
 
     /** [message] Will ask the given server ("scheme://host[:port]") for
         /Downloads/<the product's folder there>/version.txt; by default the
         maker's server as the build names it. */
     explicit UpdateCheck (juce::String server = defaultServer());
 
-    /** [message] Waits for a running check (at most stopTimeoutMilliseconds). */
+    /** [message] Cancels a running check and waits for its thread (at most
+        stopTimeoutMilliseconds). */
     ~UpdateCheck() override;
 
     /** [message] Asks another server from the next start on; only while
@@ -51,6 +57,11 @@ private:
     void run() override;
 
     juce::URL address;       // changed only while the thread is not running
+
+    // The request in flight, so that the destructor can cancel a read that
+    // the server keeps alive; set and cleared by the thread under the lock.
+    juce::CriticalSection requestLock;
+    juce::WebInputStream* request = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateCheck)
 };

@@ -7,8 +7,10 @@
 //==============================================================================
 /** Version texts as the maker's server and the product write them. */
 
-/** This build's own version. */
-inline constexpr const char* currentVersion = "1.2.1";
+/** This build's own version: the plug-in's, as the build sets it (the
+    project's version in CMakeLists.txt), so the editor, the update check and
+    the host all see the same. */
+inline constexpr const char* currentVersion = JucePlugin_VersionString;
 
 /** [any] The first three dot-separated numbers of a version text; an empty
     or missing piece counts 0 and pieces past the third are ignored, so

@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
 
 #include "lang/Lang.h"
+#include "look/DisplayColours.h"
+
+#include <gtest/gtest.h>
 
 namespace juce
 {
@@ -47,4 +50,19 @@ bool writeSnapshot (const juce::Image& image, const juce::String& name)
 
     juce::FileOutputStream out (file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+void forEachSnapshotLook (const std::function<void (OpenEditor&, int colour, const juce::String& name)>& body)
+{
+    for (const int colour : { 0, 2 })
+    {
+        for (const auto& [language, code] : { std::pair { 0, "en" }, std::pair { 1, "fr" } })
+        {
+            const auto name = juce::String (displayColours[(size_t) colour].key) + "-" + code;
+            SCOPED_TRACE (name);
+            ScopedLanguage scoped (language);
+            OpenEditor open (1.0, colour);
+            body (open, colour, name);
+        }
+    }
 }

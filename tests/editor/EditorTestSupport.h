@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,3 +45,9 @@ juce::Image snapshot (juce::Component&);
 /** Writes an image as <name>.png into the snapshot folder of the build;
     false when the file could not be written. */
 bool writeSnapshot (const juce::Image&, const juce::String& name);
+
+/** Runs the body once for each look the snapshots are written in: the
+    display colours amber and blue, each in English and in French, with the
+    language set and an editor open in that colour. name is the snapshot's
+    suffix, "<colour key>-<en|fr>". */
+void forEachSnapshotLook (const std::function<void (OpenEditor&, int colour, const juce::String& name)>& body);

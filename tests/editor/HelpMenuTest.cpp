@@ -28,12 +28,13 @@ namespace
         {
             panel().dialogs = user.presenter();
             panel().openDocument = [this] (const juce::File& f) { opened.add (f.getFullPathName()); return launcherWorks; };
+            panel().openWebPage = [this] (const juce::URL& u) { pages.add (u.toString (true)); };
         }
 
         juce::File manual (const char* name) const     { return harness.product.folder().getChildFile (name); }
 
         DialogRecorder user;
-        juce::StringArray opened;
+        juce::StringArray opened, pages;
         bool launcherWorks = true;
     };
 }
@@ -118,6 +119,36 @@ TEST (HelpMenu, UpdateResultsOfferTheDownloadOnlyForANewerVersion)
     }
 }
 
+TEST (HelpMenu, DownloadPageIsTheRootInFrenchTheEnglishPageOtherwiseAndNothingOnceThePanelIsGone)
+{
+    struct Case { int language; const char* page; };
+    const Case cases[] {
+        { 1, "/"              },
+        { 0, "/index_eng.php" },
+        { 2, "/index_eng.php" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        ScopedLanguage language (c.language);
+        HelpEditor e;
+        e.panel().showUpdateResult ("1.2.2");
+        ASSERT_EQ (e.user.boxes.size(), 1u);
+
+        e.user.boxes.back().answer (0);         // "Later"
+        EXPECT_TRUE (e.pages.isEmpty());
+        e.user.boxes.back().answer (1);
+        EXPECT_EQ (e.pages, juce::StringArray ("https://" ORVANTA_WEB_SITE + juce::String (c.page)));
+    }
+
+    HelpEditor e;
+    e.panel().showUpdateResult ("1.2.2");
+    e.view.reset();                             // the host closes the editor
+    e.user.boxes.back().answer (1);
+    EXPECT_TRUE (e.pages.isEmpty());
+}
+
 TEST (HelpMenu, UpdateCheckFromTheMenuIsRefusedWhileOneRunsAndItsAnswerIsShown)
 {
     LocalHttpServer server;
@@ -144,7 +175,7 @@ TEST (HelpMenu, UpdateCheckFromTheMenuIsRefusedWhileOneRunsAndItsAnswerIsShown)
     EXPECT_EQ (e.user.boxes.size(), 1u);     // one check, one answer
 }
 
-TEST (HelpMenu, ClosingTheEditorDuringACheckWaitsForItAndShowsNothing)
+TEST (HelpMenu, ClosingTheEditorDuringACheckCancelsItAndShowsNothing)
 {
     LocalHttpServer server;
     server.setReply (200, "1.2.2", 1000);

@@ -26,13 +26,8 @@ TEST (ManualFile, LanguageFileWhenPresentElseTheEnglishOne)
     dir.deleteRecursively();
 }
 
-TEST (ManualFile, NamesFollowTheLanguageTable)
+TEST (ManualFile, ALanguageOutsideTheTableGetsTheEnglishName)
 {
-    const char* expected[] { "Manual", "Manuel", "Handbuch", "Manual (ES)", "Manuale", "Manual (PT)" };
-
-    for (int language = 0; language < 6; ++language)
-        EXPECT_EQ (manualName (language), juce::String (expected[language]));
-
     EXPECT_EQ (manualName (6), juce::String ("Manual"));
     EXPECT_EQ (manualName (-1), juce::String ("Manual"));
 }

@@ -2,7 +2,6 @@
 
 #include "engine/SettingsWords.h"
 #include "look/CategoryColours.h"
-#include "look/DisplayColours.h"
 #include "support/MidiSequence.h"
 
 #include <gtest/gtest.h>
@@ -55,40 +54,33 @@ TEST (PagesSnapshot, PartsAndEffectsInTwoColoursAndTwoLanguages)
 {
     const auto folder = juce::File (ORVANTA_SNAPSHOT_DIR);
 
-    for (const int colour : { 0, 2 })
+    forEachSnapshotLook ([&folder] (OpenEditor& open, int, const juce::String& name)
     {
-        for (const auto& [language, code] : { std::pair { 0, "en" }, std::pair { 1, "fr" } })
-        {
-            const auto name = juce::String (displayColours[(size_t) colour].key) + "-" + code;
-            SCOPED_TRACE (name);
-            ScopedLanguage scoped (language);
-            OpenEditor open (1.0, colour);
-            auto& panel = open.panel();
+        auto& panel = open.panel();
 
-            setUpInstrument (open);
-            panel.refresh();
+        setUpInstrument (open);
+        panel.refresh();
 
-            const auto parts = snapshot (open.editor());
-            writeSnapshot (parts, "parts-page-" + name);
+        const auto parts = snapshot (open.editor());
+        writeSnapshot (parts, "parts-page-" + name);
 
-            // Row i lies at (14, 74 + 27 i); its swatch at x 48 in the
-            // category colour, its meter from x 63 in segments 3.9 apart (probed where a segment covers a whole pixel).
-            const auto rowY = [] (int i) { return 74 + 27 * i + 13; };
-            EXPECT_EQ (at (parts, 50, rowY (0)).getARGB(), familyColours[0]);
-            EXPECT_EQ (at (parts, 50, rowY (2)).getARGB(), drumKitColour);
-            EXPECT_EQ (at (parts, 50, rowY (3)).getARGB(), familyColours[5]);
-            EXPECT_EQ (at (parts, 50, rowY (9)).getARGB(), drumKitColour);
-            EXPECT_EQ (at (parts, 63, rowY (0)).getARGB(), meterSegmentColours[0]);
-            EXPECT_EQ (at (parts, 99, rowY (0)).getARGB(), meterSegmentColours[9]);    // velocity 127: all ten
-            EXPECT_EQ (at (parts, 79, rowY (7)).getARGB(), meterSegmentColours[4]);    // velocity 64: five
-            EXPECT_EQ (at (parts, 83, rowY (7)).getARGB(), meterUnlitColour);
-            EXPECT_EQ (at (parts, 63, rowY (1)).getARGB(), meterUnlitColour);
+        // Row i lies at (14, 74 + 27 i); its swatch at x 48 in the
+        // category colour, its meter from x 63 in segments 3.9 apart (probed where a segment covers a whole pixel).
+        const auto rowY = [] (int i) { return 74 + 27 * i + 13; };
+        EXPECT_EQ (at (parts, 50, rowY (0)).getARGB(), familyColours[0]);
+        EXPECT_EQ (at (parts, 50, rowY (2)).getARGB(), drumKitColour);
+        EXPECT_EQ (at (parts, 50, rowY (3)).getARGB(), familyColours[5]);
+        EXPECT_EQ (at (parts, 50, rowY (9)).getARGB(), drumKitColour);
+        EXPECT_EQ (at (parts, 63, rowY (0)).getARGB(), meterSegmentColours[0]);
+        EXPECT_EQ (at (parts, 99, rowY (0)).getARGB(), meterSegmentColours[9]);    // velocity 127: all ten
+        EXPECT_EQ (at (parts, 79, rowY (7)).getARGB(), meterSegmentColours[4]);    // velocity 64: five
+        EXPECT_EQ (at (parts, 83, rowY (7)).getARGB(), meterUnlitColour);
+        EXPECT_EQ (at (parts, 63, rowY (1)).getARGB(), meterUnlitColour);
 
-            panel.showPage (1);
-            panel.refresh();
-            const auto effects = snapshot (open.editor());
-            writeSnapshot (effects, "effects-page-" + name);
-            EXPECT_TRUE (folder.getChildFile ("effects-page-" + name + ".png").existsAsFile());
-        }
-    }
+        panel.showPage (1);
+        panel.refresh();
+        const auto effects = snapshot (open.editor());
+        writeSnapshot (effects, "effects-page-" + name);
+        EXPECT_TRUE (folder.getChildFile ("effects-page-" + name + ".png").existsAsFile());
+    });
 }

@@ -349,17 +349,23 @@ TEST_F (PartEditPageTest, PlayNoteEndsItsNoteAfterThePageIsGone)
     EXPECT_TRUE (EditorBridge::pumpMessagesUntil ([this] { return bridge.sent.size() == 2; }, 5000));
     EXPECT_EQ (bytesOf (bridge.sent), (Bytes { 0x96, 60, 100, 0x86, 60, 0 }));
 
-    // Without a send function nothing is played and nothing is scheduled.
+    // Without a send function nothing is played and nothing is scheduled:
+    // no call of the empty function, and no note-off for the bridge later.
     PartEditPage silent { bridge.actions.getPart, {}, bridge.programName() };
     silent.playNote (60);
     click (I::reset (silent));
     click (I::eqOn (silent));
+    int ticks = 0;
+    EditorBridge::pumpMessagesUntil ([&ticks] { return ++ticks < 0; }, 700);
+    EXPECT_EQ (bridge.sent.size(), 2u);
 }
 
 TEST_F (PartEditPageTest, ANoteOffDueAfterTheProcessorHasGoneIsDropped)
 {
     // A host may close the editor and destroy the plug-in within the note's
     // 400 ms: the pending note-off must not reach a processor that is gone.
+    // Nothing here can see such a use; the suite's AddressSanitizer run in
+    // CI reports it, so this test only sets the scene for that run.
     auto harness = std::make_unique<ProcessorHarness> (false);
     const PanelActions actions { harness->processor };
 
@@ -371,7 +377,7 @@ TEST_F (PartEditPageTest, ANoteOffDueAfterTheProcessorHasGoneIsDropped)
 
     int ticks = 0;
     EditorBridge::pumpMessagesUntil ([&ticks] { return ++ticks < 0; }, 700);
-    SUCCEED();  // a sanitizer build reports any use of the destroyed processor
+    SUCCEED();
 }
 
 TEST_F (PartEditPageTest, PreviewPlaysMiddleCOrTheSelectedDrumNote)

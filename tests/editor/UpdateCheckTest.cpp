@@ -87,3 +87,38 @@ TEST (UpdateCheck, ParseVersionTakesThreePiecesWithEmptyOnesAsZero)
     for (const auto& c : cases)
         EXPECT_EQ (parseVersion (c.text), c.expected) << c.text;
 }
+
+TEST (UpdateCheck, AReplyThatNeverEndsNeitherGrowsNorHoldsTheCheck)
+{
+    LocalHttpServer server;
+
+    // A body that never ends: only the first bytes are read, and rejected.
+    server.setEndless (LocalHttpServer::Endless::body);
+    const auto result = checkAgainst (server.address());
+    ASSERT_TRUE (result.has_value()) << "the read did not stop";
+    EXPECT_TRUE (result->isEmpty());
+
+    // A head that never ends: closing the editor cancels the request instead
+    // of waiting out the stop timeout and killing the thread.
+    server.setEndless (LocalHttpServer::Endless::head);
+    bool answered = false;
+    auto check = std::make_unique<UpdateCheck> (server.address());
+    check->onResult = [&answered] (const juce::String&) { answered = true; };
+    check->startThread();
+
+    const auto connected = juce::Time::getMillisecondCounter() + 10000;
+
+    while (server.lastRequestLine().isEmpty() || ! check->isThreadRunning())
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), connected) << "no request reached the server";
+        juce::Thread::sleep (5);
+    }
+
+    juce::Thread::sleep (300);      // well into the reply
+    const auto start = juce::Time::getMillisecondCounter();
+    check.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) UpdateCheck::stopTimeoutMilliseconds / 2);
+
+    dispatchPendingMessages();
+    EXPECT_FALSE (answered);
+}

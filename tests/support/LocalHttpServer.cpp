@@ -1,5 +1,7 @@
 #include "LocalHttpServer.h"
 
+#include <sys/socket.h>
+
 LocalHttpServer::LocalHttpServer()
     : juce::Thread ("Local HTTP server")
 {
@@ -27,6 +29,12 @@ void LocalHttpServer::setReply (int statusCode, const juce::String& body, int de
     status = statusCode;
     replyBody = body;
     delay = delayMilliseconds;
+}
+
+void LocalHttpServer::setEndless (Endless part)
+{
+    const juce::ScopedLock scope (lock);
+    endless = part;
 }
 
 juce::String LocalHttpServer::lastRequestLine() const
@@ -78,12 +86,20 @@ void LocalHttpServer::answer (juce::StreamingSocket& connection)
 
     int code, wait;
     juce::String body;
+    Endless endlessPart;
     {
         const juce::ScopedLock scope (lock);
         requestLine = request.toString().upToFirstOccurrenceOf ("\r\n", false, false);
         code = status;
         body = replyBody;
         wait = delay;
+        endlessPart = endless;
+    }
+
+    if (endlessPart != Endless::nothing)
+    {
+        sendForEver (connection, endlessPart);
+        return;
     }
 
     // A slow server, in steps, so that closing the server is not held up.
@@ -97,4 +113,25 @@ void LocalHttpServer::answer (juce::StreamingSocket& connection)
                       "Connection: close\r\n\r\n";
     const auto reply = head.toStdString() + bytes;
     connection.write (reply.data(), (int) reply.size());
+}
+
+void LocalHttpServer::sendForEver (juce::StreamingSocket& connection, Endless part)
+{
+    // MSG_NOSIGNAL: a client that goes away must not raise SIGPIPE in the
+    // test process.
+    const auto send = [&connection] (const std::string& bytes)
+    {
+        return ::send (connection.getRawSocketHandle(), bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                   == (ssize_t) bytes.size();
+    };
+
+    const std::string head = part == Endless::head ? "HTTP/1.1 200 OK\r\n"
+                                                   : "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                                     "Connection: close\r\n\r\n";
+    const std::string step = part == Endless::head ? "X-Padding: " + std::string (100, 'x') + "\r\n"
+                                                   : std::string (1000, '1');
+
+    // About 10 kB/s, far above the 100 B/s that a client may treat as stalled.
+    for (bool ok = send (head); ok && ! threadShouldExit(); ok = send (step))
+        juce::Thread::sleep (10);
 }

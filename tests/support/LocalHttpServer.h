@@ -19,6 +19,13 @@ public:
     /** The reply to every later request, sent after the given delay. */
     void setReply (int statusCode, const juce::String& body, int delayMilliseconds = 0);
 
+    /** Which part of every later reply never ends: the head (one header
+        line after another) or the body (bytes without a length). Either is
+        sent in small steps, fast enough for any client's low-speed limit,
+        until the client goes or the server closes. */
+    enum class Endless { nothing, head, body };
+    void setEndless (Endless);
+
     /** The request line of the last request ("GET /path HTTP/1.1"). */
     juce::String lastRequestLine() const;
 
@@ -29,11 +36,13 @@ public:
 private:
     void run() override;
     void answer (juce::StreamingSocket&);
+    void sendForEver (juce::StreamingSocket&, Endless);
 
     juce::StreamingSocket listener;
     mutable juce::CriticalSection lock;
     int status = 200;
     int delay = 0;
+    Endless endless = Endless::nothing;
     juce::String replyBody;
     juce::String requestLine;
 };
