@@ -26,10 +26,10 @@ namespace
     }
 
     // The engine's fixed phrases, translated wherever they stand in its status.
-    constexpr std::array<const char*, 8> statusPhrases {
+    constexpr std::array<const char*, 9> statusPhrases {
         "Sound engine not started", "FluidSynth not found: ", "FluidSynth could not start",
         "Sound bank unreadable: ", "Sound bank not found: ", " not found, ", " unreadable, ",
-        " (velocity filter not removed)" };
+        " (velocity filter not removed)", "Sample rate not supported: " };
 
     // Column heads of the parts page: text, x, width, centred.
     struct ColumnHead

@@ -306,6 +306,7 @@ TEST (Panel, StatusLineTranslatesOnlyTheEnginesPhrases)
         { 1, "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz", "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz" },
         { 5, "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz", "FluidSynth 2.3.1, " ORVANTA_DEFAULT_BANK_LABEL ", 48000 Hz" },
         { 1, "Sound bank not found: /home/a/b.sf2", "Banque de sons introuvable : /home/a/b.sf2" },
+        { 2, "Sample rate not supported: 1000000000 Hz", "Abtastrate nicht unterstützt: 1000000000 Hz" },
     };
 
     for (const auto& c : cases)
