@@ -157,10 +157,10 @@ PartEditPage::PartEditPage (std::function<PartState (int)> getPart_, SendFunctio
     // Kit members.
     for (size_t i = 0; i < noteKnobs.size(); ++i)
     {
-        const auto& spec = noteKnobSpecs[i];
-        const auto formatter = i == panKnob ? panText : (spec.bipolar ? offsetText : decimalText);
-        noteKnobs[i] = makeKnob (spec.title, formatter, spec.minimum, spec.maximum, spec.defaultValue, spec.bipolar,
-                                 [this, msb = spec.nrpnMsb] (int v) { sendNoteNrpn (msb, v); });
+        const auto& row = noteKnobSpecs[i];
+        const auto formatter = i == panKnob ? panText : (row.bipolar ? offsetText : decimalText);
+        noteKnobs[i] = makeKnob (row.title, formatter, row.minimum, row.maximum, row.defaultValue, row.bipolar,
+                                 [this, msb = row.nrpnMsb] (int v) { sendNoteNrpn (msb, v); });
     }
 
     playButton.onClick = [this] { playNote (selectedNote); };
