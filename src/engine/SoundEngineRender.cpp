@@ -91,8 +91,12 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         for (int k = 0; k < numOutputs; ++k)
         {
-            juce::FloatVectorOperations::clear (outLeft[k], h);
-            juce::FloatVectorOperations::clear (outRight[k], h);
+            // An output the host lacks shares output 1's channels, cleared once.
+            if (k == 0 || block.outputs[(size_t) k] >= 0)
+            {
+                juce::FloatVectorOperations::clear (outLeft[k], h);
+                juce::FloatVectorOperations::clear (outRight[k], h);
+            }
 
             // A bus that took no send in the last pass is still clear.
             for (int c = 0; c < EffectUnit::busChannels; ++c)
@@ -242,8 +246,14 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
             if (dryClearFrames[k] < n)
                 juce::FloatVectorOperations::clear (dryBuffers[k], n);
 
+        // Only a drum part's sends are read at the host rate: a melodic part
+        // sends its equalised signal. Its blocks may take what its voices
+        // still send, unread, until it turns into a drum part, which clears
+        // them from its first pass on. Below the host rate the upsamplers
+        // read every block.
         for (int j = 0; j < renderChannels; ++j)
-            juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
+            if (oversampling > 1 || parts[(size_t) (j / 2)].drum)
+                juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
 
         juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
         clock.lap (StageTimes::clearing);
