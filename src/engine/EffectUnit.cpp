@@ -245,17 +245,22 @@ void EffectUnit::processChunk (const float* const* bus, float* left, float* righ
     if (chorusRuns)
     {
         // Silence into lines that hold only zeros comes out as zeros.
+        // A send of nothing adds y x 0 to the reverb's input, which leaves
+        // it as it was as long as y is finite and the input holds no -0 (a
+        // bus that sums from +0 never does): the chorus then skips it.
         if (chorusQuietFrames >= (int) chorusLines[0].size() && isSilent (bus[2], numSamples) && isSilent (bus[3], numSamples))
             skipChorus (numSamples);
+        else if (reverbRuns && settings.chorusToReverb != 0)
+            runChorus<true> (bus[2], bus[3], left, right, sendLeft, sendRight, numSamples);
         else
-            runChorus (bus[2], bus[3], left, right,
-                       reverbRuns ? sendLeft : nullptr, reverbRuns ? sendRight : nullptr, numSamples);
+            runChorus<false> (bus[2], bus[3], left, right, nullptr, nullptr, numSamples);
     }
 
     if (reverbRuns)
         runReverb (left, right, numSamples);
 }
 
+template <bool withSend>
 void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                             float* sendLeft, float* sendRight, int numSamples) noexcept
 {
@@ -272,6 +277,7 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     auto* lineRight = chorusLines[1].data();
     const auto len = (int) chorusLines[0].size();
     auto write = chorusWrite;
+    auto writeAt = (double) write;      // the same, as the delay arithmetic takes it
     Lfo lfo { lfoPhase, lfoSin, lfoCos };
 
     // Settings within 0..127 keep the delay within 0.5..40.5 ms. The limits
@@ -297,7 +303,7 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         const auto delay = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (lfoLanes, sweepLanes), centreLanes), perMsLanes),
                                                    lowest),
                                        highest);
-        auto d = _mm_sub_pd (_mm_set1_pd ((double) write), delay);
+        auto d = _mm_sub_pd (_mm_set1_pd (writeAt), delay);
         d = _mm_add_pd (d, _mm_and_pd (_mm_cmplt_pd (d, _mm_setzero_pd()), lineLength));
 
         // d lies in 0..len (len itself only by rounding a tiny negative up):
@@ -346,15 +352,20 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         // Written values are +0 or far from zero: their bits tell.
         lastSound = (std::bit_cast<uint32_t> (writtenLeft) | std::bit_cast<uint32_t> (writtenRight)) != 0 ? k : lastSound;
 
+        writeAt += 1.0;
+
         if (++write >= len)
+        {
             write = 0;
+            writeAt = 0.0;
+        }
 
         lfo.advance (turn, step);
 
         left[k]  += yLeft;
         right[k] += yRight;
 
-        if (sendLeft != nullptr)
+        if constexpr (withSend)
         {
             sendLeft[k]  += yLeft  * send;
             sendRight[k] += yRight * send;

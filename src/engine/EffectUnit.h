@@ -81,6 +81,7 @@ private:
     void resetLfoRotation() noexcept;
     void skipChorus (int numSamples) noexcept;
     void processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept;
+    template <bool withSend>
     void runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                     float* sendLeft, float* sendRight, int numSamples) noexcept;
     void runReverb (float* left, float* right, int numSamples) noexcept;
