@@ -297,7 +297,17 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto highest     = _mm_set1_pd (maxDelay);
     const auto lineLength  = _mm_set1_pd ((double) len);
 
-    auto taps = [&] (float& yLeft, float& yRight) noexcept
+    // Two sweeps over the pass. The first turns the LFO into each sample's
+    // read positions; the second reads the lines, writes them and mixes.
+    // Every sample's arithmetic is what it was in one sweep, and every read
+    // still comes after the writes of the samples before it; split, the long
+    // chain from a sample's LFO value to its write no longer holds the
+    // samples after it back.
+    jassert (numSamples <= chunkFrames);
+    auto* taps = chorusTaps.data();
+    const auto turn = Lfo::turnFor (step);
+
+    for (int k = 0; k < numSamples; ++k)
     {
         const auto lfoLanes = _mm_set_pd (lfo.cos, lfo.sin);
         const auto delay = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (lfoLanes, sweepLanes), centreLanes), perMsLanes),
@@ -312,45 +322,15 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         const auto whole = _mm_cvttpd_epi32 (d);
         const auto fractions = _mm_cvtpd_ps (_mm_sub_pd (d, _mm_cvtepi32_pd (whole)));
 
-        auto read = [len] (const float* line, int at, float f) noexcept
-        {
-            const auto i = at < len ? at : at - len;
-            const auto next = i + 1 < len ? i + 1 : 0;
-            const auto a = line[i];
-            const auto b = line[next];
-            return a + f * (b - a);
-        };
-
-        yLeft  = read (lineLeft,  _mm_cvtsi128_si32 (whole), _mm_cvtss_f32 (fractions));
-        yRight = read (lineRight, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)),
-                       _mm_cvtss_f32 (_mm_shuffle_ps (fractions, fractions, 1)));
-    };
-
-    // A value below the floor becomes +0, without a branch.
-    const auto floor = _mm_set_ss (silenceFloor);
-    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-
-    auto feed = [&] (float y, float in) noexcept
-    {
-        const auto v = _mm_set_ss (y * feedback + in);
-        const auto tiny = _mm_cmplt_ss (_mm_and_ps (v, magnitude), floor);
-        return _mm_cvtss_f32 (_mm_andnot_ps (tiny, v));
-    };
-
-    const auto turn = Lfo::turnFor (step);
-    int lastSound = -1;     // the last frame that wrote a value other than zero
-
-    for (int k = 0; k < numSamples; ++k)
-    {
-        float yLeft, yRight;
-        taps (yLeft, yRight);
-
-        const auto writtenLeft  = feed (yLeft,  inLeft[k]);
-        const auto writtenRight = feed (yRight, inRight[k]);
-        lineLeft [write] = writtenLeft;
-        lineRight[write] = writtenRight;
-        // Written values are +0 or far from zero: their bits tell.
-        lastSound = (std::bit_cast<uint32_t> (writtenLeft) | std::bit_cast<uint32_t> (writtenRight)) != 0 ? k : lastSound;
+        auto& tap = taps[k];
+        const auto atLeft  = _mm_cvtsi128_si32 (whole);
+        const auto atRight = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+        tap.left  = atLeft  < len ? atLeft  : atLeft  - len;
+        tap.right = atRight < len ? atRight : atRight - len;
+        tap.leftNext  = tap.left  + 1 < len ? tap.left  + 1 : 0;
+        tap.rightNext = tap.right + 1 < len ? tap.right + 1 : 0;
+        tap.leftFraction  = _mm_cvtss_f32 (fractions);
+        tap.rightFraction = _mm_cvtss_f32 (_mm_shuffle_ps (fractions, fractions, 1));
 
         writeAt += 1.0;
 
@@ -361,6 +341,46 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         }
 
         lfo.advance (turn, step);
+    }
+
+    // A value below the floor becomes +0, without a branch.
+    const auto floor = _mm_set_ss (silenceFloor);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    // Only the low lane counts: a broadcast keeps the value in its register,
+    // where setting the lanes above to zero takes it through a general one.
+    auto feed = [&] (float y, float in) noexcept
+    {
+        const auto v = _mm_set1_ps (y * feedback + in);
+        const auto tiny = _mm_cmplt_ss (_mm_and_ps (v, magnitude), floor);
+        return _mm_cvtss_f32 (_mm_andnot_ps (tiny, v));
+    };
+
+    auto read = [] (const float* line, int at, int next, float f) noexcept
+    {
+        const auto a = line[at];
+        const auto b = line[next];
+        return a + f * (b - a);
+    };
+
+    write = chorusWrite;
+    int lastSound = -1;     // the last frame that wrote a value other than zero
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto& tap = taps[k];
+        const auto yLeft  = read (lineLeft,  tap.left,  tap.leftNext,  tap.leftFraction);
+        const auto yRight = read (lineRight, tap.right, tap.rightNext, tap.rightFraction);
+
+        const auto writtenLeft  = feed (yLeft,  inLeft[k]);
+        const auto writtenRight = feed (yRight, inRight[k]);
+        lineLeft [write] = writtenLeft;
+        lineRight[write] = writtenRight;
+        // Written values are +0 or far from zero: their bits tell.
+        lastSound = (std::bit_cast<uint32_t> (writtenLeft) | std::bit_cast<uint32_t> (writtenRight)) != 0 ? k : lastSound;
+
+        if (++write >= len)
+            write = 0;
 
         left[k]  += yLeft;
         right[k] += yRight;
