@@ -167,10 +167,18 @@ void CombReverb::processChunk (float* left, float* right, int numSamples) noexce
             std::fill (values, values + numSamples, smoothed.getTargetValue());
     };
 
-    fill (damping, dampings.data());
-    fill (feedback, feedbacks.data());
-
-    runCombs (numSamples);
+    // Mostly the damping and the room size stand still: their broadcasts
+    // then leave the loop, and no per-sample values are written.
+    if (damping.isSmoothing() || feedback.isSmoothing())
+    {
+        fill (damping, dampings.data());
+        fill (feedback, feedbacks.data());
+        runCombs<true> (numSamples);
+    }
+    else
+    {
+        runCombs<false> (numSamples);
+    }
 
     for (int i = 0; i < numAllPasses; ++i)
     {
@@ -208,6 +216,7 @@ void CombReverb::processChunk (float* left, float* right, int numSamples) noexce
 }
 
 //==============================================================================
+template <bool ramping>
 void CombReverb::runCombs (int numSamples) noexcept
 {
     // Registers: combs left 1-4, left 5-8, right 1-4, right 5-8.
@@ -217,12 +226,18 @@ void CombReverb::runCombs (int numSamples) noexcept
     for (int r = 0; r < registers; ++r)
         last[r] = _mm_loadu_ps (combLast.data() + 4 * r);
 
-    // One sample of four combs: the damping filter, then the comb's new value.
-    auto step = [&last] (__m128 (&x)[registers], float in, float damp, float loopGain) noexcept
+    // One sample of four combs: the damping filter, then the comb's new
+    // value. Still parameters are broadcast once, from the same values.
+    const auto stillDamp = damping.getTargetValue();
+    const auto stillD = _mm_set1_ps (stillDamp);
+    const auto stillKeep = _mm_set1_ps (1.0f - stillDamp);
+    const auto stillG = _mm_set1_ps (feedback.getTargetValue());
+
+    auto step = [&] (__m128 (&x)[registers], float in, const float* damp, const float* loopGain) noexcept
     {
-        const auto d = _mm_set1_ps (damp);
-        const auto keep = _mm_set1_ps (1.0f - damp);
-        const auto g = _mm_set1_ps (loopGain);
+        const auto d = ramping ? _mm_set1_ps (*damp) : stillD;
+        const auto keep = ramping ? _mm_set1_ps (1.0f - *damp) : stillKeep;
+        const auto g = ramping ? _mm_set1_ps (*loopGain) : stillG;
         const auto i = _mm_set1_ps (in);
 
         for (int r = 0; r < registers; ++r)
@@ -278,7 +293,7 @@ void CombReverb::runCombs (int numSamples) noexcept
             for (int s = 0; s < 4; ++s)
             {
                 __m128 sample[registers] = { x[0][s], x[1][s], x[2][s], x[3][s] };
-                step (sample, in[k + s], damp[k + s], loopGain[k + s]);
+                step (sample, in[k + s], damp + k + s, loopGain + k + s);
 
                 for (int r = 0; r < registers; ++r)
                     x[r][s] = sample[r];
@@ -311,7 +326,7 @@ void CombReverb::runCombs (int numSamples) noexcept
             for (int r = 0; r < registers; ++r)
                 sample[r] = _mm_setr_ps (at[4 * r][k], at[4 * r + 1][k], at[4 * r + 2][k], at[4 * r + 3][k]);
 
-            step (sample, in[k], damp[k], loopGain[k]);
+            step (sample, in[k], damp + k, loopGain + k);
 
             for (int r = 0; r < registers; ++r)
             {

@@ -88,6 +88,6 @@ private:
 
     void updateDamping() noexcept;
     void processChunk (float* left, float* right, int numSamples) noexcept;
-    void runCombs (int numSamples) noexcept;
+    template <bool ramping> void runCombs (int numSamples) noexcept;
     static void runAllPass (Line& line, float* samples, int numSamples) noexcept;
 };

@@ -245,17 +245,22 @@ void EffectUnit::processChunk (const float* const* bus, float* left, float* righ
     if (chorusRuns)
     {
         // Silence into lines that hold only zeros comes out as zeros.
+        // A send of nothing adds y x 0 to the reverb's input, which leaves
+        // it as it was as long as y is finite and the input holds no -0 (a
+        // bus that sums from +0 never does): the chorus then skips it.
         if (chorusQuietFrames >= (int) chorusLines[0].size() && isSilent (bus[2], numSamples) && isSilent (bus[3], numSamples))
             skipChorus (numSamples);
+        else if (reverbRuns && settings.chorusToReverb != 0)
+            runChorus<true> (bus[2], bus[3], left, right, sendLeft, sendRight, numSamples);
         else
-            runChorus (bus[2], bus[3], left, right,
-                       reverbRuns ? sendLeft : nullptr, reverbRuns ? sendRight : nullptr, numSamples);
+            runChorus<false> (bus[2], bus[3], left, right, nullptr, nullptr, numSamples);
     }
 
     if (reverbRuns)
         runReverb (left, right, numSamples);
 }
 
+template <bool withSend>
 void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                             float* sendLeft, float* sendRight, int numSamples) noexcept
 {
@@ -272,6 +277,7 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     auto* lineRight = chorusLines[1].data();
     const auto len = (int) chorusLines[0].size();
     auto write = chorusWrite;
+    auto writeAt = (double) write;      // the same, as the delay arithmetic takes it
     Lfo lfo { lfoPhase, lfoSin, lfoCos };
 
     // Settings within 0..127 keep the delay within 0.5..40.5 ms. The limits
@@ -291,13 +297,23 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
     const auto highest     = _mm_set1_pd (maxDelay);
     const auto lineLength  = _mm_set1_pd ((double) len);
 
-    auto taps = [&] (float& yLeft, float& yRight) noexcept
+    // Two sweeps over the pass. The first turns the LFO into each sample's
+    // read positions; the second reads the lines, writes them and mixes.
+    // Every sample's arithmetic is what it was in one sweep, and every read
+    // still comes after the writes of the samples before it; split, the long
+    // chain from a sample's LFO value to its write no longer holds the
+    // samples after it back.
+    jassert (numSamples <= chunkFrames);
+    auto* taps = chorusTaps.data();
+    const auto turn = Lfo::turnFor (step);
+
+    for (int k = 0; k < numSamples; ++k)
     {
         const auto lfoLanes = _mm_set_pd (lfo.cos, lfo.sin);
         const auto delay = _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (lfoLanes, sweepLanes), centreLanes), perMsLanes),
                                                    lowest),
                                        highest);
-        auto d = _mm_sub_pd (_mm_set1_pd ((double) write), delay);
+        auto d = _mm_sub_pd (_mm_set1_pd (writeAt), delay);
         d = _mm_add_pd (d, _mm_and_pd (_mm_cmplt_pd (d, _mm_setzero_pd()), lineLength));
 
         // d lies in 0..len (len itself only by rounding a tiny negative up):
@@ -306,38 +322,55 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         const auto whole = _mm_cvttpd_epi32 (d);
         const auto fractions = _mm_cvtpd_ps (_mm_sub_pd (d, _mm_cvtepi32_pd (whole)));
 
-        auto read = [len] (const float* line, int at, float f) noexcept
-        {
-            const auto i = at < len ? at : at - len;
-            const auto next = i + 1 < len ? i + 1 : 0;
-            const auto a = line[i];
-            const auto b = line[next];
-            return a + f * (b - a);
-        };
+        auto& tap = taps[k];
+        const auto atLeft  = _mm_cvtsi128_si32 (whole);
+        const auto atRight = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+        tap.left  = atLeft  < len ? atLeft  : atLeft  - len;
+        tap.right = atRight < len ? atRight : atRight - len;
+        tap.leftNext  = tap.left  + 1 < len ? tap.left  + 1 : 0;
+        tap.rightNext = tap.right + 1 < len ? tap.right + 1 : 0;
+        tap.leftFraction  = _mm_cvtss_f32 (fractions);
+        tap.rightFraction = _mm_cvtss_f32 (_mm_shuffle_ps (fractions, fractions, 1));
 
-        yLeft  = read (lineLeft,  _mm_cvtsi128_si32 (whole), _mm_cvtss_f32 (fractions));
-        yRight = read (lineRight, _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1)),
-                       _mm_cvtss_f32 (_mm_shuffle_ps (fractions, fractions, 1)));
-    };
+        writeAt += 1.0;
+
+        if (++write >= len)
+        {
+            write = 0;
+            writeAt = 0.0;
+        }
+
+        lfo.advance (turn, step);
+    }
 
     // A value below the floor becomes +0, without a branch.
     const auto floor = _mm_set_ss (silenceFloor);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
 
+    // Only the low lane counts: a broadcast keeps the value in its register,
+    // where setting the lanes above to zero takes it through a general one.
     auto feed = [&] (float y, float in) noexcept
     {
-        const auto v = _mm_set_ss (y * feedback + in);
+        const auto v = _mm_set1_ps (y * feedback + in);
         const auto tiny = _mm_cmplt_ss (_mm_and_ps (v, magnitude), floor);
         return _mm_cvtss_f32 (_mm_andnot_ps (tiny, v));
     };
 
-    const auto turn = Lfo::turnFor (step);
+    auto read = [] (const float* line, int at, int next, float f) noexcept
+    {
+        const auto a = line[at];
+        const auto b = line[next];
+        return a + f * (b - a);
+    };
+
+    write = chorusWrite;
     int lastSound = -1;     // the last frame that wrote a value other than zero
 
     for (int k = 0; k < numSamples; ++k)
     {
-        float yLeft, yRight;
-        taps (yLeft, yRight);
+        const auto& tap = taps[k];
+        const auto yLeft  = read (lineLeft,  tap.left,  tap.leftNext,  tap.leftFraction);
+        const auto yRight = read (lineRight, tap.right, tap.rightNext, tap.rightFraction);
 
         const auto writtenLeft  = feed (yLeft,  inLeft[k]);
         const auto writtenRight = feed (yRight, inRight[k]);
@@ -349,12 +382,10 @@ void EffectUnit::runChorus (const float* inLeft, const float* inRight, float* le
         if (++write >= len)
             write = 0;
 
-        lfo.advance (turn, step);
-
         left[k]  += yLeft;
         right[k] += yRight;
 
-        if (sendLeft != nullptr)
+        if constexpr (withSend)
         {
             sendLeft[k]  += yLeft  * send;
             sendRight[k] += yRight * send;

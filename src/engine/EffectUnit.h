@@ -59,6 +59,16 @@ struct EffectUnit
     // pre-delayed) is gathered here; the reverb leaves its wet output in it.
     std::array<std::array<float, chunkFrames>, 2> reverbBuffer {};
 
+    /** Where one sample of the chorus reads its two lines: the sample
+        before the tap, the one after it (wrapped) and the fraction between. */
+    struct ChorusTap
+    {
+        int left, leftNext, right, rightNext;
+        float leftFraction, rightFraction;
+    };
+
+    std::array<ChorusTap, chunkFrames> chorusTaps {};   // of the pass being run
+
     /** [lock] Sizes the delay lines for a rate and clears them and the reverb.
         Allocates; the LFO keeps its phase. */
     void prepare (double newSampleRate);
@@ -81,6 +91,7 @@ private:
     void resetLfoRotation() noexcept;
     void skipChorus (int numSamples) noexcept;
     void processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept;
+    template <bool withSend>
     void runChorus (const float* inLeft, const float* inRight, float* left, float* right,
                     float* sendLeft, float* sendRight, int numSamples) noexcept;
     void runReverb (float* left, float* right, int numSamples) noexcept;

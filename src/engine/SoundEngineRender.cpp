@@ -1,4 +1,5 @@
 #include "SoundEngine.h"
+#include "MelodicMix.h"
 #include "Silence.h"
 
 #include <algorithm>
@@ -91,8 +92,12 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 
         for (int k = 0; k < numOutputs; ++k)
         {
-            juce::FloatVectorOperations::clear (outLeft[k], h);
-            juce::FloatVectorOperations::clear (outRight[k], h);
+            // An output the host lacks shares output 1's channels, cleared once.
+            if (k == 0 || block.outputs[(size_t) k] >= 0)
+            {
+                juce::FloatVectorOperations::clear (outLeft[k], h);
+                juce::FloatVectorOperations::clear (outRight[k], h);
+            }
 
             // A bus that took no send in the last pass is still clear.
             for (int c = 0; c < EffectUnit::busChannels; ++c)
@@ -156,14 +161,14 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 }
             }
 
-            if (live)
-            {
-                juce::FloatVectorOperations::add (outLeft[o], left, h);
-                juce::FloatVectorOperations::add (outRight[o], right, h);
-            }
-
             if (part.drum)
             {
+                if (live)
+                {
+                    juce::FloatVectorOperations::add (outLeft[o], left, h);
+                    juce::FloatVectorOperations::add (outRight[o], right, h);
+                }
+
                 // A drum part's sends come from FluidSynth, which carries each
                 // note's own send level; the mono send feeds both sides.
                 if (part.reverb > 0 && ! isSilent (sends[2 * p], h))
@@ -182,20 +187,19 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
             }
             else if (live)
             {
-                // A melodic part sends its equalised stereo signal.
-                if (part.reverb > 0)
+                // A melodic part sends its equalised stereo signal, added to
+                // its output and its sends in one sweep.
+                auto sendTo = [this, o] (int channel, int level) noexcept
                 {
-                    const auto g = (float) part.reverb / 127.0f;
-                    send (o, 0, left, g);
-                    send (o, 1, right, g);
-                }
+                    if (level <= 0)
+                        return MelodicMix::Send {};
 
-                if (part.chorus > 0)
-                {
-                    const auto g = (float) part.chorus / 127.0f;
-                    send (o, 2, left, g);
-                    send (o, 3, right, g);
-                }
+                    busClearFrames[o][channel] = 0;
+                    busClearFrames[o][channel + 1] = 0;
+                    return MelodicMix::Send { busBuffers[o][channel], busBuffers[o][channel + 1], (float) level / 127.0f };
+                };
+
+                MelodicMix::add (left, right, outLeft[o], outRight[o], sendTo (0, part.reverb), sendTo (2, part.chorus), h);
             }
         }
 
@@ -242,8 +246,14 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
             if (dryClearFrames[k] < n)
                 juce::FloatVectorOperations::clear (dryBuffers[k], n);
 
+        // Only a drum part's sends are read at the host rate: a melodic part
+        // sends its equalised signal. Its blocks may take what its voices
+        // still send, unread, until it turns into a drum part, which clears
+        // them from its first pass on. Below the host rate the upsamplers
+        // read every block.
         for (int j = 0; j < renderChannels; ++j)
-            juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
+            if (oversampling > 1 || parts[(size_t) (j / 2)].drum)
+                juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
 
         juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
         clock.lap (StageTimes::clearing);

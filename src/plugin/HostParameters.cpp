@@ -7,6 +7,7 @@
 #include "plugin/ValueTexts.h"
 #include "state/StateIds.h"
 
+#include <bit>
 #include <optional>
 
 namespace
@@ -31,6 +32,29 @@ namespace
     juce::AudioParameterBool* boolParam (const juce::String& id, const juce::String& name, bool defaultValue)
     {
         return new juce::AudioParameterBool ({ id, versionHint }, name, defaultValue);
+    }
+
+    /** What the entry's parameter holds, cheaply read: a switch keeps the
+        normalised value the host gave it, so its bits; an integer or choice
+        parameter keeps a whole number of its range (every way of setting one
+        snaps the value to the range's steps), which its integer read gives
+        exactly. Equal stored values give equal host values. */
+    uint32_t storedValueOf (const HostParameters::Entry& entry) noexcept
+    {
+        switch (entry.kind)
+        {
+            case HostParameters::reverbOn:
+            case HostParameters::chorusOn:
+            case HostParameters::partEqOn:
+                return std::bit_cast<uint32_t> (entry.parameter->getValue());
+
+            case HostParameters::reverbType:
+            case HostParameters::chorusType:
+                return (uint32_t) static_cast<const juce::AudioParameterChoice*> (entry.parameter)->getIndex();
+
+            default:
+                return (uint32_t) static_cast<const juce::AudioParameterInt*> (entry.parameter)->get();
+        }
     }
 
     juce::AudioParameterChoice* choiceParam (const juce::String& id, const juce::String& name,
@@ -101,12 +125,29 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
     jassert (next == entries.size());
 
     for (auto& entry : entries)
+    {
         entry.lastValue.store (readHostValue (entry));
+        entry.readStored = storedValueOf (entry);
+        entry.readSetting = entry.lastValue.load();
+    }
 }
 
 int HostParameters::readHostValue (const Entry& entry) noexcept
 {
     return settingFor (entry, entry.parameter->getValue());
+}
+
+int HostParameters::readHostValueQuickly (Entry& entry) noexcept
+{
+    const auto stored = storedValueOf (entry);
+
+    if (stored != entry.readStored)
+    {
+        entry.readStored = stored;
+        entry.readSetting = readHostValue (entry);
+    }
+
+    return entry.readSetting;
 }
 
 int HostParameters::settingFor (const Entry& entry, float normalisedValue) noexcept

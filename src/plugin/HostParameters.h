@@ -42,6 +42,8 @@ public:
         std::atomic<int> lastValue { 0 };   // last value host and engine agreed on
         int pendingValue = 0;           // [audio] applied by the current block
         bool pending = false;           // [audio] applied but not yet committed
+        uint32_t readStored = 0;        // [audio] the stored value the last quick read saw
+        int readSetting = 0;            // [audio] and the engine integer it stood for
     };
 
     /** [message] Creates the parameters and adds them to the processor, in
@@ -51,6 +53,12 @@ public:
     /** [any] The entry's host value as an engine integer: a type code for
         the two type choices, 0 or 1 for switches. */
     static int readHostValue (const Entry& entry) noexcept;
+
+    /** [audio] The same as readHostValue, converted afresh only when the
+        parameter's stored value moved since the last call for this entry:
+        most blocks find every parameter where it was, and the conversion
+        through the parameter's range is the costly part of a read. */
+    static int readHostValueQuickly (Entry& entry) noexcept;
 
     /** [any] The engine integer a normalised value of the entry's parameter stands for. */
     static int settingFor (const Entry& entry, float normalisedValue) noexcept;

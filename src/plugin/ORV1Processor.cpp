@@ -226,7 +226,7 @@ void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
 
     for (auto& entry : hostParameters.entries)
     {
-        const auto v = HostParameters::readHostValue (entry);
+        const auto v = HostParameters::readHostValueQuickly (entry);
 
         if (v == entry.lastValue.load())
             continue;

@@ -246,6 +246,9 @@ TEST (Render, OnlyDrumPartsTakeSendsFromTheSynthesiser)
 
         for (int block = 0; block < 8; ++block)
         {
+            // What the synthesiser adds in each pass: the engine itself
+            // clears only a drum part's sends, the ones it reads.
+            std::fill (r.engine.sendStorage.begin(), r.engine.sendStorage.end(), 0.0f);
             r.render (512, block == 0 ? step.midi : juce::MidiBuffer());
             const auto* sends = r.engine.sendStorage.data();
             constexpr auto frames = SoundEngine::passFrames;
@@ -271,21 +274,15 @@ TEST (Render, BuffersLeftClearAreNotClearedAgainAndSoundTheSame)
     // buses only where the last pass may have left something in them. An
     // engine whose buffers are all cleared before every pass must sound the
     // same to the bit: through passes of every length, a note's end, an
-    // equaliser ringing on after its input stops, and a part on output 2
-    // that turns into a drum kit and back.
-    RunningEngine skipping, clearing;
-
-    for (auto* r : { &skipping, &clearing })
-    {
-        r->engine.parts[1].eqOn = true;
-        r->engine.parts[1].eqBass = 76;
-        r->engine.partOutput[2] = 1;
-    }
-
+    // equaliser ringing on after its input stops, a part on output 2 that
+    // turns into a drum kit and back, and back into a kit while the drum
+    // note it played as a kit still rings (its sends were not cleared in
+    // between, as a melodic part's sends are not read). With one stereo bus,
+    // outputs 2 to 4 play on output 1's channels.
     auto bank = [] (int msb) { return juce::MidiMessage::controllerEvent (3, 0, msb); };
     auto program = juce::MidiMessage::programChange (3, 0);
 
-    struct Step { int frames; juce::MidiBuffer midi; };
+    struct Step { int frames; juce::MidiBuffer midi; int blocks = 200; };
     const Step steps[] =
     {
         { 512, events ({ { noteOn (1, 60), 0 }, { noteOn (2, 45), 0 }, { noteOn (10, 38), 0 } }) },
@@ -293,35 +290,51 @@ TEST (Render, BuffersLeftClearAreNotClearedAgainAndSoundTheSame)
         { 37,  events ({ { bank (120), 0 }, { program, 0 } }) },
         { 300, events ({ { noteOn (3, 40), 0 } }) },
         { 512, events ({ { bank (121), 0 }, { program, 0 }, { noteOn (3, 64), 0 }, { noteOn (1, 67), 0 } }) },
+        { 64,  events ({ { bank (120), 0 }, { program, 0 }, { noteOn (3, 49), 0 } }), 3 },
+        { 64,  events ({ { bank (121), 0 }, { program, 0 } }), 3 },
+        { 64,  events ({ { bank (120), 0 }, { program, 0 } }) },
     };
 
     const int pattern[] = { 512, 1, 100, 512, 37, 511, 64 };
 
-    for (const auto& step : steps)
+    for (const int numChannels : { 8, 2 })
     {
-        for (int block = 0; block < 200; ++block)
+        SCOPED_TRACE (numChannels);
+        RunningEngine skipping (48000.0, numChannels), clearing (48000.0, numChannels);
+
+        for (auto* r : { &skipping, &clearing })
         {
-            // Blocks of at most a pass, with their events at the start: one pass each.
-            const auto frames = block == 0 ? step.frames : pattern[block % (int) std::size (pattern)];
-
-            for (auto* storage : { &clearing.engine.dryStorage, &clearing.engine.sendStorage, &clearing.engine.scratchBuffer })
-                std::fill (storage->begin(), storage->end(), 0.0f);
-
-            std::memset (clearing.engine.busBuffers, 0, sizeof (clearing.engine.busBuffers));
-
-            skipping.render (frames, block == 0 ? step.midi : juce::MidiBuffer());
-            clearing.render (frames, block == 0 ? step.midi : juce::MidiBuffer());
+            r->engine.parts[1].eqOn = true;
+            r->engine.parts[1].eqBass = 76;
+            r->engine.partOutput[2] = 1;
         }
-    }
 
-    EXPECT_GT (peak (skipping.channel (0).data(), (int) skipping.channel (0).size()), 0.01f);
+        for (const auto& step : steps)
+        {
+            for (int block = 0; block < step.blocks; ++block)
+            {
+                // Blocks of at most a pass, with their events at the start: one pass each.
+                const auto frames = block == 0 ? step.frames : pattern[block % (int) std::size (pattern)];
 
-    for (int channel = 0; channel < 8; ++channel)
-    {
-        const auto& a = skipping.channel (channel);
-        const auto& b = clearing.channel (channel);
-        ASSERT_EQ (a.size(), b.size());
-        EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << "channel " << channel;
+                for (auto* storage : { &clearing.engine.dryStorage, &clearing.engine.sendStorage, &clearing.engine.scratchBuffer })
+                    std::fill (storage->begin(), storage->end(), 0.0f);
+
+                std::memset (clearing.engine.busBuffers, 0, sizeof (clearing.engine.busBuffers));
+
+                skipping.render (frames, block == 0 ? step.midi : juce::MidiBuffer());
+                clearing.render (frames, block == 0 ? step.midi : juce::MidiBuffer());
+            }
+        }
+
+        EXPECT_GT (peak (skipping.channel (0).data(), (int) skipping.channel (0).size()), 0.01f);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto& a = skipping.channel (channel);
+            const auto& b = clearing.channel (channel);
+            ASSERT_EQ (a.size(), b.size());
+            EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << "channel " << channel;
+        }
     }
 }
 

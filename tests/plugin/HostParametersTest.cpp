@@ -247,6 +247,32 @@ TEST (HostParameterSteps, IntegerParametersReachVst3HostsWithTheirStepCount)
     }
 }
 
+TEST (HostParameterReads, TheQuickReadGivesWhatTheFullConversionGives)
+{
+    ORV1Processor processor;
+
+    // Steps, values between settings, a switch just below and at its middle,
+    // values outside 0..1, and values met again after others.
+    const float values[] = { 0.0f, 1.0f, 0.46f, 0.5f, 0.49999997f, 0.5f, 1.0f / 3.0f, 0.2f, 0.2f,
+                             0.999f, -0.5f, 1.5f, 0.0f, 0.46f, 0.75f, 1.0f };
+
+    for (auto& entry : processor.getHostParameters().entries)
+    {
+        SCOPED_TRACE (entry.parameter->paramID);
+        EXPECT_EQ (HostParameters::readHostValueQuickly (entry), HostParameters::readHostValue (entry)) << "the default";
+
+        for (const auto value : values)
+        {
+            entry.parameter->setValue (value);
+            EXPECT_EQ (HostParameters::readHostValueQuickly (entry), HostParameters::readHostValue (entry)) << "at " << value;
+        }
+
+        // Set the way the editor's timer sets it.
+        entry.parameter->setValueNotifyingHost (0.3f);
+        EXPECT_EQ (HostParameters::readHostValueQuickly (entry), HostParameters::readHostValue (entry));
+    }
+}
+
 //==============================================================================
 TEST_F (HostParametersTest, AFreshProcessorPushesNothing)
 {
