@@ -211,7 +211,7 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         // the parameter changes and the event input differ.
         auto forJuce = data;
 
-        if (midiEvents.collect (data.inputParameterChanges, data.inputEvents, isFlush))
+        if (midiEvents.collect (data.inputParameterChanges, data.inputEvents, data.numSamples, isFlush))
             forJuce.inputEvents = &midiEvents;
 
         if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))

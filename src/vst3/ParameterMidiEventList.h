@@ -24,6 +24,14 @@
     A flush call (no samples, no buses) is not played by JUCE: its messages
     are kept and come first, at sample 0, in the next block that is played.
 
+    A block hands JUCE at most messagesFor (numSamples) of them; the rest are
+    kept the same way, in their order. JUCE adds each message to its MIDI
+    buffer by walking the buffer from its start, in a buffer it reserves
+    2048 bytes for (9 bytes a controller message) and that the host's own
+    events share: a burst of thousands of points in one block would cost
+    quadratic time and grow that buffer on the audio thread. Spread over the
+    following blocks, it costs each block work bounded by the block.
+
     The messages go to JUCE as legacy MIDI-CC events, which it turns into
     controllers, channel pressure, pitch bend and program changes; JUCE's
     MIDI buffer keeps insertion order at equal offsets, so at one offset the
@@ -34,19 +42,29 @@
 class ParameterMidiEventList final  : public Steinberg::Vst::IEventList
 {
 public:
-    /** Messages held per block, and kept from flush calls. Points beyond it
+    /** Messages held per block, and kept for later blocks. Points beyond it
         are dropped. */
     static constexpr int capacity = 4096;
+
+    /** Messages JUCE reads in one block: one per sample, within these bounds.
+        128 controller messages take 1152 of JUCE's 2048 bytes, which leaves
+        room for about a hundred of the host's note events. */
+    static constexpr int minMessagesPerBlock = 16;
+    static constexpr int maxMessagesPerBlock = 128;
+
+    static int messagesFor (int numSamples) noexcept;
 
     /** Whether JUCE must not see a parameter's changes, as this list plays them. */
     static bool isMidiParameter (Steinberg::Vst::ParamID id) noexcept;
 
     /** Reads this block's points of the MIDI-controller and program
         parameters and puts the host's events behind them. A flush call keeps
-        them for the next block instead. True when JUCE should read this list
-        rather than the host's. */
+        them for the next block instead, as a block keeps what is beyond
+        messagesFor (numSamples). True when JUCE should read this list rather
+        than the host's. */
     bool collect (Steinberg::Vst::IParameterChanges* parameterChanges,
                   Steinberg::Vst::IEventList* hostEvents,
+                  int numSamples,
                   bool isFlush) noexcept;
 
     int getNumMessages() const noexcept             { return numMessages; }
@@ -91,7 +109,7 @@ private:
 
     std::array<Message, capacity> messages {};
     int numMessages = 0;
-    std::array<Message, capacity> kept {};     // from flush calls
+    std::array<Message, capacity> kept {};     // from flush calls and surplus
     int numKept = 0;
     Steinberg::Vst::IEventList* host = nullptr;
 };

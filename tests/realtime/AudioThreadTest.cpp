@@ -4,7 +4,10 @@
 #include "support/ProcessorHarness.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
 #include "vst3/ParameterMidiEventList.h"
+#include "support/TestProductFolder.h"
+#include "vst3/TestEventList.h"
 #include "vst3/TestParameterChanges.h"
+#include "vst3/Vst3Instance.h"
 #include "vst3/Vst3Ids.h"
 
 #include <gtest/gtest.h>
@@ -156,12 +159,56 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     {
         const AudioThreadAudit::Scope audioThread;
-        list->collect (&changes, nullptr, true);
-        list->collect (&changes, nullptr, false);
+        list->collect (&changes, nullptr, 512, true);
+        list->collect (&changes, nullptr, 512, false);
         rest->select (changes);
     }
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
-    EXPECT_EQ (list->getNumMessages(), ParameterMidiEventList::capacity);
+    EXPECT_EQ (list->getNumMessages(), ParameterMidiEventList::maxMessagesPerBlock);
+}
+
+TEST (AudioThread, TheBundleTakesABurstOfControllerPointsWithoutAllocating)
+{
+    // Thousands of controller points in one block, beside the host's notes,
+    // through JUCE's wrapper in the built bundle: its MIDI buffer must not
+    // grow on the audio thread.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestParameterChanges burst;
+    TestEventList notes;
+
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        for (const auto number : { 1, 7, 10, 11, 71, 74, 91, 93 })
+        {
+            auto& queue = burst.queue (instance.emulationParameter (channel, number));
+
+            for (int p = 0; p < 16; ++p)
+                queue.point (32 * p, ((channel + number + p) % 128) / 127.0);
+        }
+
+        notes.noteOn (channel, 60, 0);
+    }
+
+    // Warm up once, then the burst and the blocks that play what it left.
+    for (int block = 0; block < 4; ++block)
+        instance.process (512, nullptr, &notes);
+
+    instance.output.reserve (instance.output.size() + 64 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+        instance.process (512, &burst, &notes);
+
+        for (int block = 0; block < 32; ++block)
+            instance.process (512);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
 }

@@ -95,7 +95,7 @@ TEST (Vst3MidiControllerList, PointsAtOneOffsetComeInMidiStreamOrder)
         addTrack (changes, 0, c.track);
 
         ParameterMidiEventList list;
-        ASSERT_TRUE (list.collect (&changes, nullptr, false));
+        ASSERT_TRUE (list.collect (&changes, nullptr, 512, false));
         EXPECT_EQ (listed (list), c.expected);
     }
 }
@@ -109,7 +109,7 @@ TEST (Vst3MidiControllerList, BankSelectComesBeforeTheProgramChangeAndBendAndPre
     addTrack (changes, 0, { { Vst::kAfterTouch, 8, 90 } });
 
     ParameterMidiEventList list;
-    ASSERT_TRUE (list.collect (&changes, nullptr, false));
+    ASSERT_TRUE (list.collect (&changes, nullptr, 512, false));
     ASSERT_EQ (list.getEventCount(), 5);
 
     const std::vector<std::pair<int, int>> expected { { 32, 1 }, { 0, 121 }, { Vst::kPitchBend, 0 }, { Vst::kAfterTouch, 90 },
@@ -130,7 +130,7 @@ TEST (Vst3MidiControllerList, ASweepOf100PointsArrivesWhole)
         volume.point (5 * i, i / 127.0);
 
     ParameterMidiEventList list;
-    ASSERT_TRUE (list.collect (&changes, nullptr, false));
+    ASSERT_TRUE (list.collect (&changes, nullptr, 512, false));
     ASSERT_EQ (list.getEventCount(), 100);
 
     for (int32 i = 0; i < 100; ++i)
@@ -149,11 +149,11 @@ TEST (Vst3MidiControllerList, AFlushCallKeepsItsMessagesForTheNextBlock)
     addTrack (flushed, 0, { { 0, 30, 121 } });
 
     ParameterMidiEventList list;
-    EXPECT_FALSE (list.collect (&flushed, nullptr, true)) << "JUCE plays nothing in a flush";
+    EXPECT_FALSE (list.collect (&flushed, nullptr, 512, true)) << "JUCE plays nothing in a flush";
 
     TestParameterChanges next;
     addTrack (next, 0, { { 7, 0, 90 } });
-    ASSERT_TRUE (list.collect (&next, nullptr, false));
+    ASSERT_TRUE (list.collect (&next, nullptr, 512, false));
 
     // Kept at sample 0, in their order, ahead of the block's own.
     const std::vector<std::pair<int, int>> expected { { 0, 121 }, { Vst::kCtrlProgramChange, 4 }, { 7, 90 } };
@@ -165,7 +165,7 @@ TEST (Vst3MidiControllerList, AFlushCallKeepsItsMessagesForTheNextBlock)
 
     // Played once only.
     TestParameterChanges none;
-    EXPECT_FALSE (list.collect (&none, nullptr, false));
+    EXPECT_FALSE (list.collect (&none, nullptr, 512, false));
 }
 
 //==============================================================================
@@ -281,4 +281,43 @@ TEST_F (Vst3MidiControllers, AHostThatSendsOnePointPerBlock)
     const auto state = after (none);
     EXPECT_EQ (state.parts[0].bendRange, 12);
     EXPECT_EQ (state.parts[9].drumNotes[38].level, 50);
+}
+
+TEST_F (Vst3MidiControllers, ABurstBeyondOneBlocksShareArrivesWholeAndInOrderOverTheNextBlocks)
+{
+    // 256 drum-note NRPNs, a level and a reverb send for every key of part
+    // 10: 768 messages in one block. A message lost or played out of order
+    // leaves a key with a wrong value. The next block's own edit of key 60
+    // comes after what the burst left over.
+    const auto levelOf = [] (int key) { return (key * 5 + 3) % 127; };
+    const auto reverbOf = [] (int key) { return (key * 11 + 7) % 127; };
+
+    std::vector<Cc> burst;
+
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto key = i % 128, offset = 2 * i;
+        burst.insert (burst.end(), { { 99, offset, i < 128 ? 26 : 29 }, { 98, offset, key }, { 6, offset, i < 128 ? levelOf (key) : reverbOf (key) } });
+    }
+
+    TestParameterChanges changes;
+    addTrack (changes, 9, burst);
+    EXPECT_EQ (instance.process (instance.maxBlockSize, &changes), kResultTrue);
+
+    TestParameterChanges next;
+    addTrack (next, 9, { { 99, 0, 26 }, { 98, 0, 60 }, { 6, 0, 99 } });
+    EXPECT_EQ (instance.process (instance.maxBlockSize, &next), kResultTrue);
+
+    for (int block = 0; block < 8; ++block)
+        instance.process (instance.maxBlockSize);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+
+    for (int key = 0; key < 128; ++key)
+    {
+        SCOPED_TRACE (key);
+        EXPECT_EQ (state->parts[9].drumNotes[(size_t) key].level, key == 60 ? 99 : levelOf (key));
+        EXPECT_EQ (state->parts[9].drumNotes[(size_t) key].reverb, reverbOf (key));
+    }
 }

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The part program parameters become program changes: first the event list
 // the component hands to JUCE, then what the built bundle plays.
@@ -147,7 +148,7 @@ TEST (Vst3ProgramChangeList, PointsBecomeProgramChangesAheadOfTheHostsEvents)
         host.noteOn (3, 60, 64);
 
         ParameterMidiEventList list;
-        ASSERT_TRUE (list.collect (&changes, &host, false));
+        ASSERT_TRUE (list.collect (&changes, &host, 512, false));
 
         auto expected = c.expected;
         expected.push_back (noteOn (64, 3, 60));
@@ -169,19 +170,21 @@ TEST (Vst3ProgramChangeList, WithoutProgramPointsTheHostsDataIsLeftAlone)
     others.queue (programOfPart (4)).point (0, 0.5, false);     // no readable point
 
     ParameterMidiEventList list;
-    EXPECT_FALSE (list.collect (nullptr, &host, false));
-    EXPECT_FALSE (list.collect (&others, &host, false));
+    EXPECT_FALSE (list.collect (nullptr, &host, 512, false));
+    EXPECT_FALSE (list.collect (&others, &host, 512, false));
     EXPECT_EQ (list.getNumMessages(), 0);
 
     // Without a host list the program changes stand alone.
     TestParameterChanges changes;
     changes.queue (programOfPart (1)).point (0, 0.0);
-    EXPECT_TRUE (list.collect (&changes, nullptr, false));
+    EXPECT_TRUE (list.collect (&changes, nullptr, 512, false));
     EXPECT_EQ (listedEvents (list), std::vector<Listed> { programChange (0, 0, 0) });
 }
 
 TEST (Vst3ProgramChangeList, PointsBeyondTheCapacityAreDropped)
 {
+    // Program p % 128 at offset p: part 14's programs tell which of its
+    // points arrive, and in which order.
     TestParameterChanges changes;
 
     for (int part = 1; part <= 16; ++part)
@@ -189,32 +192,43 @@ TEST (Vst3ProgramChangeList, PointsBeyondTheCapacityAreDropped)
         auto& queue = changes.queue (programOfPart (part));
 
         for (int p = 0; p < 300; ++p)
-            queue.point (p, 0.0);
+            queue.point (p, (p % 128) / 127.0);
     }
 
+    // A block hands over its share; the rest follows in the next blocks.
     auto list = std::make_unique<ParameterMidiEventList>();
-    ASSERT_TRUE (list->collect (&changes, nullptr, false));
-    ASSERT_EQ (list->getNumMessages(), ParameterMidiEventList::capacity);
+    TestParameterChanges none;
+    std::array<int, 16> perChannel {};
+    std::vector<int> programsOfPart14;
+    int total = 0;
+
+    for (auto* block = &changes; list->collect (block, nullptr, 512, false); block = &none)
+    {
+        EXPECT_LE (list->getNumMessages(), ParameterMidiEventList::maxMessagesPerBlock);
+
+        for (int32 i = 0; i < list->getNumMessages(); ++i, ++total)
+        {
+            Vst::Event e {};
+            ASSERT_EQ (list->getEvent (i, e), kResultOk);
+            ++perChannel[(size_t) e.midiCCOut.channel];
+
+            if (e.midiCCOut.channel == 13)
+                programsOfPart14.push_back (e.midiCCOut.value);
+        }
+    }
 
     // The first points in the host's order are kept: all of parts 1 to 13,
     // then part 14 from its start.
-    std::array<int, 16> perChannel {};
-    int latestOfPart14 = -1;
-
-    for (int32 i = 0; i < list->getNumMessages(); ++i)
-    {
-        Vst::Event e {};
-        ASSERT_EQ (list->getEvent (i, e), kResultOk);
-        ++perChannel[(size_t) e.midiCCOut.channel];
-
-        if (e.midiCCOut.channel == 13)
-            latestOfPart14 = std::max (latestOfPart14, (int) e.sampleOffset);
-    }
-
+    EXPECT_EQ (total, ParameterMidiEventList::capacity);
     EXPECT_EQ (perChannel[12], 300);
-    EXPECT_EQ (perChannel[13], ParameterMidiEventList::capacity % 300);
-    EXPECT_EQ (latestOfPart14, ParameterMidiEventList::capacity % 300 - 1);
     EXPECT_EQ (perChannel[14], 0);
+
+    std::vector<int> expected;
+
+    for (int p = 0; p < ParameterMidiEventList::capacity % 300; ++p)
+        expected.push_back (p % 128);
+
+    EXPECT_EQ (programsOfPart14, expected);
 }
 
 //==============================================================================
