@@ -95,6 +95,10 @@ tresult PLUGIN_API ComponentProxy::setIoMode (Vst::IoMode mode)
 
 tresult PLUGIN_API ComponentProxy::setActive (TBool state)
 {
+    // Messages kept for a next block belong to the run that ends here.
+    if (! state)
+        midiEvents.discardKept();
+
     return withoutThrowing (kInternalError, [&] { return component->setActive (state); });
 }
 
@@ -111,7 +115,14 @@ tresult PLUGIN_API ComponentProxy::setState (IBStream* state)
             return kResultFalse;
 
         CheckedStateStream checked (*bytes);
-        return component->setState (&checked);
+        const auto result = component->setState (&checked);
+
+        // A program kept from a flush call would otherwise play over the
+        // programs just restored.
+        if (result == kResultOk)
+            midiEvents.discardKept();
+
+        return result;
     });
 }
 

@@ -116,6 +116,9 @@ bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
     host = hostEvents;
     numMessages = 0;
 
+    if (keptDiscarded.exchange (false, std::memory_order_acquire))
+        numKept = 0;
+
     if (! isFlush && numKept > 0)
     {
         std::copy (kept.begin(), kept.begin() + numKept, messages.begin());

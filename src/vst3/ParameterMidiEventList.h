@@ -3,6 +3,7 @@
 #include "vst3/Vst3Sdk.h"
 
 #include <array>
+#include <atomic>
 
 //==============================================================================
 /** The event list JUCE's component reads in place of the host's: the MIDI
@@ -31,6 +32,10 @@
     events share: a burst of thousands of points in one block would cost
     quadratic time and grow that buffer on the audio thread. Spread over the
     following blocks, it costs each block work bounded by the block.
+
+    A restored state or a deactivation discards what is kept (discardKept),
+    so that a program kept from a flush call does not play over the restored
+    programs.
 
     The messages go to JUCE as legacy MIDI-CC events, which it turns into
     controllers, channel pressure, pitch bend and program changes; JUCE's
@@ -66,6 +71,10 @@ public:
                   Steinberg::Vst::IEventList* hostEvents,
                   int numSamples,
                   bool isFlush) noexcept;
+
+    /** [any] Drops the kept messages before the next collect() reads them:
+        after a state is restored, or the component deactivated. */
+    void discardKept() noexcept     { keptDiscarded.store (true, std::memory_order_release); }
 
     int getNumMessages() const noexcept             { return numMessages; }
 
@@ -111,5 +120,6 @@ private:
     int numMessages = 0;
     std::array<Message, capacity> kept {};     // from flush calls and surplus
     int numKept = 0;
+    std::atomic<bool> keptDiscarded { false };
     Steinberg::Vst::IEventList* host = nullptr;
 };

@@ -392,3 +392,47 @@ TEST_F (Vst3ProgramChangePlayback, ANegativeOffsetPlaysAtTheBlockStartOnEveryPat
         EXPECT_NEAR (pitchAfter (changes, events), c.hz, 0.5);
     }
 }
+
+TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallDoesNotOutliveARestoreOrDeactivation)
+{
+    // Part 1's program 4 waits in a flush call for the next block; a state
+    // restored (or a stop) in between ends it: the next block plays the
+    // restored program 0.
+    struct Case { const char* what; std::function<void (Vst3Instance&, const std::vector<char>&)> between; };
+    const Case cases[] =
+    {
+        { "a state restored",
+          [] (Vst3Instance& i, const std::vector<char>& saved) { EXPECT_EQ (i.restore (saved), kResultOk); } },
+
+        { "deactivated and activated again",
+          [] (Vst3Instance& i, const std::vector<char>&)
+          {
+              i.processor->setProcessing (false);
+              EXPECT_EQ (i.component->setActive (false), kResultOk);
+              EXPECT_EQ (i.component->setActive (true), kResultOk);
+              i.processor->setProcessing (true);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing());
+        const auto saved = instance.componentState();
+
+        TestParameterChanges flushed;
+        flushed.queue (programOfPart (1)).point (0, 4.0 / 127.0);
+        EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+        c.between (instance, saved);
+
+        TestEventList events;
+        events.noteOn (0, key, offset);
+        EXPECT_EQ (instance.process (instance.maxBlockSize, nullptr, &events), kResultTrue);
+        instance.processUntil ((int) (0.5 * instance.sampleRate));
+
+        const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
+        EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), pitchOf (69), 0.5);
+    }
+}
