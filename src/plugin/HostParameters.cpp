@@ -6,6 +6,7 @@
 #include "plugin/DiscreteIntParameter.h"
 #include "plugin/ValueTexts.h"
 #include "state/StateIds.h"
+#include "state/SynthState.h"
 
 #include <bit>
 #include <optional>
@@ -211,7 +212,8 @@ namespace
         if (text.isEmpty() || ! text.containsOnly ("0123456789.eE+-"))
             return std::nullopt;
 
-        const auto value = text.getDoubleValue();
+        // Host input: juce::String's own reading overflows an int on a long exponent.
+        const auto value = doubleFromVar (text);
 
         if (! (value >= 0.0 && value <= 1.0))
             return std::nullopt;

@@ -50,16 +50,58 @@ namespace
         size_t room, count = 0;
     };
 
+    bool isController (const MidiSlot& m, int number) noexcept
+    {
+        return m.length == 3 && (m.bytes[0] & 0xf0) == 0xb0 && m.bytes[1] == number;
+    }
+
+    /** Whether a block that stops after last (which came after previous)
+        leaves its channel with a parameter selected that the following
+        messages of the queue still mean to reach. Every RPN and NRPN queued
+        ends with CC101 127, CC100 127: only that closing CC100 ends one. */
+    bool leavesSelectionOpen (const MidiSlot& previous, const MidiSlot& last) noexcept
+    {
+        if (isController (last, 100) && last.bytes[2] == 127)
+            return ! (isController (previous, 101) && previous.bytes[2] == 127
+                       && (previous.bytes[0] & 0x0f) == (last.bytes[0] & 0x0f));
+
+        for (const auto number : { 6, 38, 98, 99, 100, 101 })
+            if (isController (last, number))
+                return true;
+
+        return false;
+    }
+
     /** [audio] Moves up to limit of the oldest queued messages behind what
-        the writer holds, in queue order; returns how many. */
-    int drainQueue (juce::AbstractFifo& fifo, const MidiSlot* queue, SlotWriter& target, int limit) noexcept
+        the writer holds, in queue order, and then, should the last of them
+        leave an RPN or NRPN half sent, up to tail more to finish it: what
+        comes first in the next block (host-parameter NRPNs) and the host's
+        own events would otherwise take the selection over. Returns how many. */
+    int drainQueue (juce::AbstractFifo& fifo, const MidiSlot* queue, SlotWriter& target, int limit, int tail) noexcept
     {
         int start1, size1, start2, size2;
         fifo.prepareToRead (juce::jmin (fifo.getNumReady(), limit), start1, size1, start2, size2);
         target.append (queue + start1, size1);
         target.append (queue + start2, size2);
         fifo.finishedRead (size1 + size2);
-        return size1 + size2;
+        auto taken = size1 + size2;
+
+        if (taken < limit)
+            return taken;   // the whole queue, so nothing was cut short
+
+        for (; tail > 0 && fifo.getNumReady() > 0; --tail, ++taken)
+        {
+            const auto written = target.written();
+
+            if (written.size() < 2 || ! leavesSelectionOpen (written[written.size() - 2], written.back()))
+                break;
+
+            fifo.prepareToRead (1, start1, size1, start2, size2);
+            target.append (queue + start1, 1);
+            fifo.finishedRead (1);
+        }
+
+        return taken;
     }
 }
 
@@ -154,11 +196,12 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // At sample 0 the engine plays the host-parameter NRPNs, then the oldest
     // queued messages, as many as the block's length allows, then the host's
-    // own events. The rest of the queue waits for the next blocks.
+    // own events. The rest of the queue waits for the next blocks; a share
+    // never ends inside an RPN or NRPN.
     SlotWriter atStart (blockStart.data(), blockStart.size());
     applyHostParameters (atStart);
     const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
-    const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, limit);
+    const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, limit, maxSequenceTail);
 
     engine.renderBlock (buffer, outputChannels(), atStart.written(), hostMidi);
 

@@ -39,6 +39,11 @@ public:
     static constexpr int minDrainPerBlock = 16;
     static constexpr int maxDrainPerBlock = 4096;
 
+    /** A share that ends inside an RPN or NRPN takes up to this many more
+        messages to finish it: the longest the queue holds is six (an RPN
+        with both data bytes and its closing null). */
+    static constexpr int maxSequenceTail = 5;
+
     /** [any] The drain bound of a block of this many frames at this rate;
         a rate that is not a positive number counts as 48 kHz. */
     static int drainLimit (int numSamples, double sampleRate) noexcept;
@@ -148,7 +153,7 @@ private:
 
     // [audio] What the engine plays at sample 0 of a block, ahead of the
     // host's events: the host-parameter messages, then the queued ones.
-    std::array<MidiSlot, maxParameterMessages + maxDrainPerBlock> blockStart {};
+    std::array<MidiSlot, maxParameterMessages + maxDrainPerBlock + maxSequenceTail> blockStart {};
 
     // Whole-state transfers are counted in queued messages, so that the audio
     // thread can tell when it has played the last one of them.

@@ -585,6 +585,40 @@ TEST_F (HostParametersTest, ASavedValueThatNoLongerStandsForTheSettingIsNotTaken
     EXPECT_FALSE (parameters.valuesBetweenSettings().isValid());
 }
 
+TEST_F (HostParametersTest, SavedValuesWithHugeExponentsReadAsNumbersNotAsWrappedOnes)
+{
+    // A restored block's saved values are host input. A long exponent reads
+    // as the number it is: far too small is 0, far too large an infinity,
+    // both refused unless they stand for the restored setting; never as an
+    // exponent wrapped around an int (4294967297 read as 1).
+    SynthState state = h.processor.getSynthState();
+    state.effects.reverbTime = 64;
+    state.effects.chorusRate = 0;
+    state.effects.chorusOn = true;
+    state.effects.reverbOn = true;
+    state.parts[0].eqOn = true;
+
+    struct Case { const char* id; const char* text; float shown; };
+    const Case cases[] = {
+        { "reverbTime", "5035e-4294967300", 64.0f / 127.0f },   // 0: not 64's, refused
+        { "chorusRate", "0e7777777777",     0.0f },             // 0: chorus rate 0's own value
+        { "chorusOn",   "1e7777777777",     1.0f },             // infinite: refused
+        { "eqOn1",      "5e-4294967297",    1.0f },             // 0, off: refused (0.5 would stand for on)
+        { "reverbOn",   "0.52",             0.52f },            // an ordinary value between settings
+    };
+
+    juce::ValueTree saved (StateIds::hostValuesType);
+    for (const auto& c : cases)
+        saved.setProperty (c.id, c.text, nullptr);
+
+    juce::MemoryBlock block;
+    writeStateBlock (state, block, saved);
+    h.processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (entry (c.id).parameter->getValue(), c.shown) << c.id << " = " << c.text;
+}
+
 TEST_F (HostParametersTest, AStateSavedBeforeABlockRanHoldsTheHostsNewValues)
 {
     // A host moves parameters while its audio is stopped, then saves.

@@ -182,6 +182,82 @@ TEST (EditorQueue, MessagesKeepTheirOrderAcrossTheEndOfTheRing)
         EXPECT_EQ (drums.drumNotes[(size_t) note].pan, note - 20) << "note " << note;
 }
 
+TEST (EditorQueue, ABlockNeverEndsItsShareInsideAnRpnOrNrpn)
+{
+    // One-frame blocks play 16 queued messages each, so the editor's
+    // five-message NRPNs keep straddling blocks. What runs on the same channel
+    // between two shares, a host-parameter NRPN opening the next block or the
+    // host's own RPN set-up (left selected, as songs do), must neither take
+    // the rest of an editor NRPN nor receive its value.
+    struct Case { const char* name; bool moveHostEq; bool hostRpn; };
+    const Case cases[] = {
+        { "a host-parameter NRPN each block", true,  false },
+        { "a host RPN each block",            false, true  },
+        { "both",                             true,  true  },
+    };
+
+    constexpr int msbs[] = { 24, 25, 26, 28, 29, 30 };
+    auto valueOf = [] (int note) { return 20 + note % 80; };
+    auto fieldOf = [] (const DrumNote& d, int msb)
+    {
+        switch (msb)
+        {
+            case 24: return d.coarse;
+            case 25: return d.fine;
+            case 26: return d.level;
+            case 28: return d.pan;
+            case 29: return d.reverb;
+            default: return d.chorus;
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+
+        juce::RangedAudioParameter* eqBass = nullptr;
+        for (auto& entry : h.processor.getHostParameters().entries)
+            if (entry.parameter->paramID == "eqBass10")
+                eqBass = entry.parameter;
+        ASSERT_NE (eqBass, nullptr);
+
+        juce::MidiBuffer editor;
+        for (int note = 35; note <= 81; ++note)
+            addNrpn (editor, 10, msbs[note % 6], note, valueOf (note));
+        for (const auto event : editor)
+            h.processor.queueMidi (event.getMessage());
+
+        // The song sets its bend range and leaves RPN 0 selected: no null.
+        juce::MidiBuffer host;
+        if (c.hostRpn)
+            for (const auto [cc, value] : { std::pair { 101, 0 }, { 100, 0 }, { 6, 12 }, { 38, 0 } })
+                host.addEvent (juce::MidiMessage::controllerEvent (10, cc, value), 0);
+
+        int blocks = 0;
+        int bass = 64;
+        while (h.processor.getNumQueuedMessages() > 0)
+        {
+            if (c.moveHostEq)
+            {
+                bass = bass == 60 ? 70 : 60;
+                eqBass->setValue (eqBass->convertTo0to1 ((float) bass));
+            }
+
+            h.process (1, host);
+            ASSERT_LT (++blocks, 100);
+        }
+
+        EXPECT_GT (blocks, 10);
+        const auto drums = h.engine().getPartState (9);
+        for (int note = 35; note <= 81; ++note)
+            EXPECT_EQ (fieldOf (drums.drumNotes[(size_t) note], msbs[note % 6]), valueOf (note)) << "note " << note;
+
+        EXPECT_EQ (drums.eqBass, bass);
+        EXPECT_EQ (drums.bendRange, c.hostRpn ? 12 : 2);
+    }
+}
+
 //==============================================================================
 TEST (StateTransfer, SnapshotsShowATransferUntilTheEnginePlaysIt)
 {
@@ -259,7 +335,7 @@ TEST (StateTransfer, TheLargestTransferDrainsABoundedShareABlockAndStaysPendingT
             ++blocks;
 
             const auto left = h.processor.getNumQueuedMessages();
-            ASSERT_LE (waiting - left, ORV1Processor::drainLimit (blockSize, rate));
+            ASSERT_LE (waiting - left, ORV1Processor::drainLimit (blockSize, rate) + ORV1Processor::maxSequenceTail);
             ASSERT_GT (waiting - left, 0);
             waiting = left;
 
