@@ -7,8 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 jobs="$(nproc)"
+# Line tables (-g1) are all a sanitizer's stack traces need, and they build
+# faster than full debug information in a sanitizer build.
 configure() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZER="$2" \
+          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
           -DORVANTA_DEFAULT_BANK_FILE=FluidR3_GM.sf2 -DORVANTA_DEFAULT_BANK_LABEL="FluidR3 GM" > /dev/null
 }
 
