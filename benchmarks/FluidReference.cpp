@@ -158,12 +158,14 @@ FluidReference::Result FluidReference::run (const std::string& bankPath, const E
     size_t next = 0;
     int voicePeak = 0;
 
+    result.blockSeconds.reserve ((size_t) (song.totalSamples / blockSize + 1));
     const auto renderStart = std::chrono::steady_clock::now();
     const auto cpuStart = processCpuSeconds();
 
     for (int64_t start = 0; start < song.totalSamples; start += blockSize)
     {
         const auto numSamples = (int) std::min<int64_t> (blockSize, song.totalSamples - start);
+        const auto blockStart = std::chrono::steady_clock::now();
         int pos = 0;
 
         // Events split the block, as they do in the engine: each one is
@@ -185,6 +187,7 @@ FluidReference::Result FluidReference::run (const std::string& bankPath, const E
         }
 
         renderUntil (numSamples);
+        result.blockSeconds.push_back (secondsSince (blockStart));
         result.samples += numSamples;
     }
 

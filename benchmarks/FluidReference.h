@@ -3,6 +3,7 @@
 #include "EventList.h"
 
 #include <string>
+#include <vector>
 
 //==============================================================================
 /** The reference a user would otherwise pick: FluidSynth alone through its own
@@ -24,6 +25,7 @@ public:
         double renderCpuSeconds = 0.0;  // the same, in CPU time of the process
         int voicePeak = 0;              // most voices sounding after any render call
         int64_t samples = 0;
+        std::vector<double> blockSeconds;   // each block, events included, in wall time
     };
 
     /** Loads the library, starts a synthesiser at the song's rate, loads the

@@ -303,11 +303,18 @@ namespace
         return text.str();
     }
 
-    std::string blockTable (const std::vector<std::pair<int, std::vector<std::vector<double>>>>& timings)
+    struct BlockTimings
     {
-        TextTable table ({ "block", "budget", "blocks", "median", "p99", "max", "worst run: p99", "max" });
+        std::string renderer;
+        int frames = 0;
+        std::vector<std::vector<double>> runs;      // per run, every block
+    };
 
-        for (const auto& [frames, runs] : timings)
+    std::string blockTable (const std::vector<BlockTimings>& timings)
+    {
+        TextTable table ({ "renderer", "block", "budget", "blocks", "median", "p99", "max", "worst run: p99", "max" });
+
+        for (const auto& [renderer, frames, runs] : timings)
         {
             const auto budget = frames / sampleRate;
             auto percent = [budget] (double s) { return TextTable::fixed (100.0 * s / budget, 1) + " %"; };
@@ -325,7 +332,7 @@ namespace
                 blocks += run.size();
             }
 
-            table.addRow ({ std::to_string (frames) + " frames", TextTable::fixed (budget * 1000.0, 3) + " ms",
+            table.addRow ({ renderer, std::to_string (frames) + " frames", TextTable::fixed (budget * 1000.0, 3) + " ms",
                             std::to_string (blocks), percent (Stats::median (medians)), percent (Stats::median (p99s)),
                             percent (Stats::median (maxima)), percent (Stats::maximum (p99s)),
                             percent (Stats::maximum (maxima)) });
@@ -565,6 +572,23 @@ namespace
             smallBlocks.push_back (result.blockSeconds);
         }
 
+        // FluidSynth alone on the same song and blocks, in this process: the
+        // synthesis that any wrapper of it spends at least.
+        std::vector<std::vector<double>> fluidBlocks, fluidSmallBlocks;
+
+        for (int run = 0; run < options.blockRuns; ++run)
+        {
+            for (auto [frames, runs] : { std::pair { blockSize, &fluidBlocks }, std::pair { smallBlockSize, &fluidSmallBlocks } })
+            {
+                const auto result = FluidReference::run (options.bank.getFullPathName().toStdString(), timed.events, frames);
+
+                if (! result.ok)
+                    fail ("FluidSynth alone did not run: " + result.error);
+
+                runs->push_back (result.blockSeconds);
+            }
+        }
+
         //==============================================================================
         std::cout << "Offline render speed, multiples of real time in CPU time (higher is faster)\n"
                   << "  (a) processor + engine in this process, 16 parts, effects and part EQ on\n"
@@ -580,10 +604,12 @@ namespace
                   << "other: MIDI interpretation, master gain, the processor)\n\n"
                   << stageTable (figures) << '\n';
 
-        std::cout << "processBlock time on " << timed.recipe->name << ", in-process, "
+        std::cout << "Block time on " << timed.recipe->name << ", in-process (Orvanta: its processBlock; FluidSynth alone:\n"
+                  << "its render calls and events), "
                   << "as a share of the block's real-time budget;\n"
                   << "each figure taken per run, then the median over the runs\n\n"
-                  << blockTable ({ { blockSize, timed.blockRuns }, { smallBlockSize, smallBlocks } })
+                  << blockTable ({ { "Orvanta", blockSize, timed.blockRuns }, { "FluidSynth alone", blockSize, fluidBlocks },
+                                   { "Orvanta", smallBlockSize, smallBlocks }, { "FluidSynth alone", smallBlockSize, fluidSmallBlocks } })
                   << '\n';
 
         printDrainTable (options);

@@ -219,21 +219,19 @@ void SoundEngine::allocateRenderBuffers()
 {
     dryStorage.assign ((size_t) (renderChannels * passFrames), 0.0f);
     sendStorage.assign ((size_t) (renderChannels * passFrames), 0.0f);
-    scratchBuffer.assign ((size_t) passFrames, 0.0f);
 
     for (int k = 0; k < renderChannels; ++k)
         dryBuffers[(size_t) k] = dryStorage.data() + k * passFrames;
 
     dryClearFrames.fill (0);
     std::fill (&busClearFrames[0][0], &busClearFrames[0][0] + numOutputs * 4, 0);
-
-    // FluidSynth orders each group's sends as reverb L, reverb R, chorus L,
-    // chorus R; the left halves are the part's sends, the right halves all go
-    // to one scratch buffer that nothing reads.
-    fxBuffers.fill (scratchBuffer.data());
-
-    for (int j = 0; j < renderChannels; ++j)
-        fxBuffers[(size_t) (2 * j)] = sendStorage.data() + j * passFrames;
+    passDryBuffers = {};
+    fxBuffers = {};
+    partsSounding = allParts;
+    partsBuffered = allParts;
+    bufferedFrames = 0;     // a new synthesiser has rendered nothing
+    blocksSinceListening = listeningInterval;
+    partsLive = allParts;
 
     // Upsampled passes hold up to oversampling - 1 frames more: a pass whose
     // length the factor does not divide leaves the rest of the last

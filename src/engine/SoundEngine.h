@@ -38,6 +38,7 @@ public:
     static constexpr int numKeys    = 128;
     static constexpr int maxVoices  = 256;
     static constexpr int passFrames = 512;      // frames per render pass and per buffer block
+    static constexpr int synthBlockFrames = 64; // the synthesiser renders in whole blocks of these
     static constexpr int renderChannels = 32;   // 16 stereo parts; likewise 16 reverb + 16 chorus sends
 
     /** The rates FluidSynth renders at. Above them the engine runs the
@@ -219,8 +220,23 @@ public:
     std::array<float*, 32> dryBuffers {};
     std::array<int, 32> dryClearFrames {};                  // [audio] leading frames known to hold only +0 (host rate only)
     std::vector<float> sendStorage;                         // 32 blocks of 512 floats
-    std::vector<float> scratchBuffer;                       // right-hand sends land here, unread
+
+    // [audio] What the synthesiser adds into in this pass; null buffers it
+    // skips: parts with no voice, sends no one reads, the right-hand sends.
+    std::array<float*, 32> passDryBuffers {};
     std::array<float*, 4 * numFxGroups> fxBuffers {};
+
+    // [audio] Bit p stands for part p. The synthesiser renders whole
+    // 64-frame blocks and hands out the frames a call leaves over in the
+    // calls that follow, so a call may carry frames of voices gone since.
+    static constexpr uint32_t allParts = (1u << numParts) - 1;
+    static constexpr int listeningInterval = 4;   // blocks between readings of the voice list
+    uint32_t partsSounding = allParts;      // heard at the last reading, or given a note since
+    int blocksSinceListening = 0;
+    uint32_t partsBuffered = allParts;      // whose voices rendered the frames left over
+    int bufferedFrames = 0;                 // frames left over in the synthesiser, below 64
+    uint32_t partsLive = allParts;          // the parts the last call was given buffers for
+    bool skipSilentParts = true;            // [lock] false: every buffer in every call, as tests compare
     float busBuffers[numOutputs][4][passFrames] {};         // per output: reverb L/R, chorus L/R inputs
     int busClearFrames[numOutputs][4] {};                   // [audio] leading frames known to hold only +0
     std::array<EffectUnit, numOutputs> effectUnits {};
@@ -274,6 +290,7 @@ private:
     void renderUntil (BlockRender& block, int target) noexcept;
     void synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept;
     void applySilencing() noexcept;
+    void listenForLiveParts() noexcept;
     void interpretEvent (const uint8_t* data, int numBytes) noexcept;
     void noteOn (int part, int key, int velocity) noexcept;
     void controlChange (int part, int controller, int value) noexcept;

@@ -298,6 +298,8 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
     const auto key = mapKey (part, d1);
     fluid->fluid_synth_noteon (synth, part, key, velocity);
 
+    partsSounding |= 1u << part;
+
     auto matches = [&] (fluid_voice_t* voice, int wantedKey, unsigned int id)
     {
         return fluid->fluid_voice_get_channel (voice) == part

@@ -75,6 +75,16 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
         const auto h = juce::jmin (target - block.pos, passFrames);
         StageTimes::Clock clock (stageTimes);
 
+        // Every few blocks, before the first pass: until the next reading,
+        // the parts given notes join the parts heard, so the set errs only
+        // towards passing a buffer that stays silent.
+        if (block.pos == 0 && ++blocksSinceListening >= listeningInterval)
+        {
+            listenForLiveParts();
+            blocksSinceListening = 0;
+            clock.lap (StageTimes::synthesis);
+        }
+
         // Outputs the host lacks play on output 1.
         float* outLeft[numOutputs];
         float* outRight[numOutputs];
@@ -115,9 +125,14 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
         // The equalisers of all parts run together, lane by lane.
         PartEq::Lane lanes[renderChannels];
         int numLanes = 0;
+        uint32_t partsFiltered = 0;
 
         for (int p = 0; p < numParts; ++p)
-            numLanes += partEq[(size_t) p].prepare (parts[(size_t) p], sampleRate, dry[2 * p], dry[2 * p + 1], h, lanes + numLanes);
+        {
+            const auto added = partEq[(size_t) p].prepare (parts[(size_t) p], sampleRate, dry[2 * p], dry[2 * p + 1], h, lanes + numLanes);
+            partsFiltered |= added > 0 ? 1u << p : 0u;
+            numLanes += added;
+        }
 
         PartEq::filterLanes (lanes, numLanes, h);
         clock.lap (StageTimes::equalisers);
@@ -142,6 +157,16 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
                 o = 0;
 
             used[o] = true;
+
+            // At the host rate, a part the synthesiser was given no buffers
+            // for holds the +0 they were cleared to, unless its equaliser rings.
+            if (oversampling == 1 && ((partsLive | partsFiltered) >> p & 1u) == 0)
+            {
+                for (const auto channel : { 2 * p, 2 * p + 1 })
+                    dryClearFrames[(size_t) channel] = juce::jmax (dryClearFrames[(size_t) channel], h);
+
+                continue;
+            }
 
             // A silent part adds nothing to its output or its sends; the
             // outputs and buses start from +0, so no sum there is ever -0
@@ -236,6 +261,25 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
     }
 }
 
+void SoundEngine::listenForLiveParts() noexcept
+{
+    // A voice taken for a new note stops at once; one that ends by itself
+    // stays listed until the synthesiser has rendered its last frame.
+    fluid->fluid_synth_get_voicelist (synth, voiceList.data(), maxVoices, -1);
+    uint32_t heard = 0;
+
+    for (auto* voice : voiceList)
+    {
+        if (voice == nullptr)
+            break;
+
+        const auto channel = fluid->fluid_voice_get_channel (voice);
+        heard |= juce::isPositiveAndBelow (channel, numParts) ? 1u << channel : allParts;
+    }
+
+    partsSounding = heard;
+}
+
 void SoundEngine::synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept
 {
     auto render = [this, &clock] (int n)
@@ -247,17 +291,43 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
                 juce::FloatVectorOperations::clear (dryBuffers[k], n);
 
         // Only a drum part's sends are read at the host rate: a melodic part
-        // sends its equalised signal. Its blocks may take what its voices
-        // still send, unread, until it turns into a drum part, which clears
-        // them from its first pass on. Below the host rate the upsamplers
-        // read every block.
+        // sends its equalised signal. Below the host rate the upsamplers read
+        // every block.
         for (int j = 0; j < renderChannels; ++j)
             if (oversampling > 1 || parts[(size_t) (j / 2)].drum)
                 juce::FloatVectorOperations::clear (sendStorage.data() + j * passFrames, n);
 
-        juce::FloatVectorOperations::clear (scratchBuffer.data(), n);
         clock.lap (StageTimes::clearing);
-        fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, dryBuffers.data());
+
+        // The synthesiser adds each of its 32 groups into every buffer it is
+        // given, sounding or not: only the parts that may sound get theirs,
+        // and only the sends that are read. FluidSynth orders each group's
+        // sends as reverb L, reverb R, chorus L, chorus R; the left halves
+        // carry the part's sends, the right halves are never read.
+        partsLive = skipSilentParts ? partsSounding | (bufferedFrames > 0 ? partsBuffered : 0u) : allParts;
+
+        if (n > bufferedFrames)
+        {
+            bufferedFrames = (synthBlockFrames - (n - bufferedFrames) % synthBlockFrames) % synthBlockFrames;
+            partsBuffered = partsSounding;
+        }
+        else
+        {
+            bufferedFrames -= n;
+        }
+
+        for (int p = 0; p < numParts; ++p)
+        {
+            const auto live = (partsLive >> p) & 1u;
+            const auto sendsRead = live && (oversampling > 1 || parts[(size_t) p].drum);
+
+            passDryBuffers[(size_t) (2 * p)]     = live ? dryBuffers[(size_t) (2 * p)] : nullptr;
+            passDryBuffers[(size_t) (2 * p + 1)] = live ? dryBuffers[(size_t) (2 * p + 1)] : nullptr;
+            fxBuffers[(size_t) (4 * p)]     = sendsRead ? sendStorage.data() + 2 * p * passFrames : nullptr;
+            fxBuffers[(size_t) (4 * p + 2)] = sendsRead ? sendStorage.data() + (2 * p + 1) * passFrames : nullptr;
+        }
+
+        fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, passDryBuffers.data());
         clock.lap (StageTimes::synthesis);
     };
 

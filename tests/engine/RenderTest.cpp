@@ -316,7 +316,7 @@ TEST (Render, BuffersLeftClearAreNotClearedAgainAndSoundTheSame)
                 // Blocks of at most a pass, with their events at the start: one pass each.
                 const auto frames = block == 0 ? step.frames : pattern[block % (int) std::size (pattern)];
 
-                for (auto* storage : { &clearing.engine.dryStorage, &clearing.engine.sendStorage, &clearing.engine.scratchBuffer })
+                for (auto* storage : { &clearing.engine.dryStorage, &clearing.engine.sendStorage })
                     std::fill (storage->begin(), storage->end(), 0.0f);
 
                 std::memset (clearing.engine.busBuffers, 0, sizeof (clearing.engine.busBuffers));
@@ -370,4 +370,105 @@ TEST (Render, VoiceCountsFollowTheSynthesiser)
     r.renderFor (48000);
     EXPECT_LT (r.engine.voicesNow.load(), 3);
     EXPECT_EQ (r.engine.voicePeak.load(), 3);
+}
+
+TEST (Render, PartsWithoutVoicesAreSkippedAndSoundAsPassingEveryBuffer)
+{
+    // The synthesiser is handed only the buffers of parts whose voices may
+    // sound. An engine that hands it every buffer in every block must sound
+    // the same to the bit, through a seeded stream of what ends voices at
+    // awkward moments: notes a millisecond long, one-shot drums, releases
+    // that end inside passes off the synthesiser's 64-frame raster, all
+    // sounds off, mutes, parts turning into kits and back, an equaliser
+    // ringing on after its part falls silent, and bursts under the sustain
+    // pedal that steal voices. Blocks shorter than the frames the
+    // synthesiser left over hand out frames of voices gone since.
+    struct Case { double rate; int blocks; };
+    const Case cases[] = { { 48000.0, 3000 }, { 192000.0, 800 } };
+    const int sizes[] = { 1, 37, 63, 64, 65, 100, 255, 511, 512, 700, 1024 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        RunningEngine skipping (c.rate), plain (c.rate);
+        juce::Random random (0x5eed);
+        int blocksSkipping = 0;
+
+        plain.engine.skipSilentParts = false;
+
+        for (auto* r : { &skipping, &plain })
+        {
+            r->engine.partOutput[9] = 2;
+            r->engine.parts[2].eqOn = true;     // rings on after its part falls silent
+            r->engine.parts[2].eqBass = 76;
+        }
+
+        for (int block = 0; block < c.blocks; ++block)
+        {
+            const auto frames = sizes[random.nextInt ((int) std::size (sizes))];
+            juce::MidiBuffer midi;
+
+            auto at = [&] { return random.nextInt (frames); };
+            auto channel = [&] { return 1 + (random.nextBool() ? 9 : random.nextInt (16)); };
+
+            for (int n = random.nextInt (4); --n >= 0;)
+            {
+                const auto roll = random.nextInt (100);
+                const auto ch = channel();
+
+                if (roll < 45)
+                    midi.addEvent (juce::MidiMessage::noteOn (ch, 30 + random.nextInt (60), (juce::uint8) (1 + random.nextInt (127))), at());
+                else if (roll < 80)
+                    midi.addEvent (juce::MidiMessage::allNotesOff (ch), at());
+                else if (roll < 84)
+                    midi.addEvent (juce::MidiMessage::allSoundOff (ch), at());
+                else if (roll < 88)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (ch, 64, random.nextBool() ? 127 : 0), at());
+                else if (roll < 92)
+                {
+                    const auto position = at();
+                    midi.addEvent (juce::MidiMessage::controllerEvent (ch, 0, random.nextBool() ? 120 : 121), position);
+                    midi.addEvent (juce::MidiMessage::programChange (ch, 0), position);
+                }
+                else if (roll < 96)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (ch, random.nextBool() ? 91 : 93, random.nextInt (128)), at());
+                else if (roll < 98)
+                {
+                    // More than the synthesiser's 256 voices, held.
+                    const auto position = at();
+
+                    for (int part = 1; part <= 3; ++part)
+                    {
+                        midi.addEvent (juce::MidiMessage::controllerEvent (part, 64, 127), position);
+
+                        for (int key = 20; key < 120; ++key)
+                            midi.addEvent (juce::MidiMessage::noteOn (part, key, (juce::uint8) 90), position);
+                    }
+                }
+                else
+                {
+                    const auto part = random.nextInt (16);
+                    const auto mute = random.nextBool();
+                    skipping.engine.muted[(size_t) part] = mute;
+                    plain.engine.muted[(size_t) part] = mute;
+                }
+            }
+
+            plain.render (frames, midi);
+            skipping.render (frames, midi);
+            blocksSkipping += skipping.engine.partsLive != SoundEngine::allParts ? 1 : 0;
+            ASSERT_EQ (plain.engine.partsLive, SoundEngine::allParts);
+        }
+
+        EXPECT_GT (blocksSkipping, c.blocks / 4);
+
+        for (int ch = 0; ch < 8; ++ch)
+        {
+            const auto& a = skipping.channel (ch);
+            const auto& b = plain.channel (ch);
+            ASSERT_EQ (a.size(), b.size());
+            EXPECT_GT (peak (b.data(), (int) b.size()), ch < 2 || ch == 4 || ch == 5 ? 0.01f : -1.0f) << "channel " << ch;
+            EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << "channel " << ch;
+        }
+    }
 }
