@@ -102,7 +102,7 @@ namespace
     struct Options
     {
         int runs = 5;
-        int blockRuns = 3;          // in-process runs of the dense GM song at 64 frames
+        int blockRuns = 3;          // in-process runs of the dense GM song at each block size, each renderer
         int stageRuns = 3;          // in-process runs of each song that time the engine's stages
         juce::File bank { "/usr/share/sounds/sf2/FluidR3_GM.sf2" };
         bool keep = false;
@@ -132,7 +132,6 @@ namespace
 
         std::vector<double> inProcessSpeed, bundleSpeed, hostWallSpeed, fluidSpeed;
         std::vector<double> inProcessLoad, fluidLoad, hostPeakKb, fluidPeakKb;
-        std::vector<std::vector<double>> blockRuns;     // per run, every 512-frame processBlock
         int inProcessVoices = 0, fluidVoices = 0;
         double inProcessVoiceAverage = 0.0;
 
@@ -173,7 +172,6 @@ namespace
         song.inProcessLoad.push_back (result.loadSeconds);
         song.inProcessVoices = juce::jmax (song.inProcessVoices, result.voicePeak);
         song.inProcessVoiceAverage = result.voiceAverage;
-        song.blockRuns.push_back (result.blockSeconds);
     }
 
     void runStages (SongFigures& song)
@@ -560,33 +558,33 @@ namespace
 
         const auto& timed = *std::find_if (figures.begin(), figures.end(),
                                            [] (const SongFigures& f) { return f.recipe == &SongRecipes::denseGm; });
-        std::vector<std::vector<double>> smallBlocks;
+        // Block times: Orvanta and FluidSynth alone (the synthesis any wrapper
+        // of it spends at least) on the same song and blocks, in this
+        // process, one after the other, so that the machine treats them alike.
+        std::vector<BlockTimings> blockTimings;
 
-        for (int run = 0; run < options.blockRuns; ++run)
+        for (const auto frames : { blockSize, smallBlockSize })
         {
-            const auto result = InProcessRender::run (timed.events, smallBlockSize);
+            BlockTimings orvanta { "Orvanta", frames, {} }, alone { "FluidSynth alone", frames, {} };
 
-            if (! result.ok)
-                fail ("the engine did not start: " + result.error);
-
-            smallBlocks.push_back (result.blockSeconds);
-        }
-
-        // FluidSynth alone on the same song and blocks, in this process: the
-        // synthesis that any wrapper of it spends at least.
-        std::vector<std::vector<double>> fluidBlocks, fluidSmallBlocks;
-
-        for (int run = 0; run < options.blockRuns; ++run)
-        {
-            for (auto [frames, runs] : { std::pair { blockSize, &fluidBlocks }, std::pair { smallBlockSize, &fluidSmallBlocks } })
+            for (int run = 0; run < options.blockRuns; ++run)
             {
-                const auto result = FluidReference::run (options.bank.getFullPathName().toStdString(), timed.events, frames);
+                const auto result = InProcessRender::run (timed.events, frames);
 
                 if (! result.ok)
-                    fail ("FluidSynth alone did not run: " + result.error);
+                    fail ("the engine did not start: " + result.error);
 
-                runs->push_back (result.blockSeconds);
+                const auto reference = FluidReference::run (options.bank.getFullPathName().toStdString(), timed.events, frames);
+
+                if (! reference.ok)
+                    fail ("FluidSynth alone did not run: " + reference.error);
+
+                orvanta.runs.push_back (result.blockSeconds);
+                alone.runs.push_back (reference.blockSeconds);
             }
+
+            blockTimings.push_back (std::move (orvanta));
+            blockTimings.push_back (std::move (alone));
         }
 
         //==============================================================================
@@ -608,8 +606,7 @@ namespace
                   << "its render calls and events), "
                   << "as a share of the block's real-time budget;\n"
                   << "each figure taken per run, then the median over the runs\n\n"
-                  << blockTable ({ { "Orvanta", blockSize, timed.blockRuns }, { "FluidSynth alone", blockSize, fluidBlocks },
-                                   { "Orvanta", smallBlockSize, smallBlocks }, { "FluidSynth alone", smallBlockSize, fluidSmallBlocks } })
+                  << blockTable (blockTimings)
                   << '\n';
 
         printDrainTable (options);
