@@ -472,3 +472,141 @@ TEST (Render, PartsWithoutVoicesAreSkippedAndSoundAsPassingEveryBuffer)
         }
     }
 }
+
+TEST (Render, AMonoPartsLegatoReturnOnANoteOffSoundsAsPassingEveryBuffer)
+{
+    // In mono and legato play the synthesiser itself starts the voices of
+    // the key still held when the later key is let go: a note-off that
+    // starts a voice, with no note-on through the engine. Here the held
+    // keys' voices were cut by an all-sound-off, so no voice of the part is
+    // listed when the voice list is read.
+    struct Case { const char* name; int controller; int value; };
+    const Case cases[] = { { "mono mode", 126, 1 }, { "legato switch", 68, 127 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunningEngine skipping, plain;
+        plain.engine.skipSilentParts = false;
+
+        for (auto* r : { &skipping, &plain })
+        {
+            r->render (512, events ({ { juce::MidiMessage::controllerEvent (1, c.controller, c.value), 0 },
+                                      { noteOn (1, 60), 1 },
+                                      { noteOn (1, 64), 2 } }));
+            r->render (512, events ({ { juce::MidiMessage::allSoundOff (1), 0 } }));
+            r->renderFor (4096);                                        // the voice list is read meanwhile
+            r->render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 100 } }));
+            r->renderFor (4096);
+        }
+
+        EXPECT_GT (peak (plain.channel (0).data(), (int) plain.channel (0).size()), 0.01f);
+        EXPECT_EQ (plain.channel (0), skipping.channel (0));
+        EXPECT_EQ (plain.channel (1), skipping.channel (1));
+    }
+}
+
+TEST (Render, SeededStreamWithNoteOffsResetsAndModesSoundsAsPassingEveryBuffer)
+{
+    // The seeded comparison again, with what it leaves out: plain note-offs,
+    // mono and poly modes and the legato switch, GM resets between blocks,
+    // and empty blocks.
+    const int sizes[] = { 0, 1, 37, 63, 64, 65, 100, 255, 511, 512, 700, 1024 };
+    RunningEngine skipping, plain;
+    juce::Random random (0x1e6a70);
+    plain.engine.skipSilentParts = false;
+    int firstDifference = -1;
+
+    for (int block = 0; block < 1000 && firstDifference < 0; ++block)
+    {
+        const auto frames = sizes[random.nextInt ((int) std::size (sizes))];
+        juce::MidiBuffer midi;
+        auto at = [&] { return frames > 0 ? random.nextInt (frames) : 0; };
+
+        for (int n = random.nextInt (5); --n >= 0;)
+        {
+            const auto roll = random.nextInt (100);
+            const auto ch = 1 + random.nextInt (4);
+
+            if (roll < 35)
+                midi.addEvent (juce::MidiMessage::noteOn (ch, 50 + random.nextInt (12), (juce::uint8) (1 + random.nextInt (127))), at());
+            else if (roll < 75)
+                midi.addEvent (juce::MidiMessage::noteOff (ch, 50 + random.nextInt (12)), at());
+            else if (roll < 80)
+                midi.addEvent (juce::MidiMessage::allSoundOff (ch), at());
+            else if (roll < 84)
+                midi.addEvent (juce::MidiMessage::controllerEvent (ch, 64, random.nextBool() ? 127 : 0), at());
+            else if (roll < 92)
+            {
+                const int modes[][2] = { { 126, 1 }, { 127, 0 }, { 68, 127 }, { 68, 0 } };
+                const auto& m = modes[random.nextInt (4)];
+                midi.addEvent (juce::MidiMessage::controllerEvent (ch, m[0], m[1]), at());
+            }
+            else if (roll < 96)
+            {
+                skipping.engine.resetGm2();
+                plain.engine.resetGm2();
+            }
+        }
+
+        plain.render (frames, midi);
+        skipping.render (frames, midi);
+
+        for (int c = 0; c < 8 && firstDifference < 0; ++c)
+            if (plain.channel (c) != skipping.channel (c))
+                firstDifference = block;
+    }
+
+    EXPECT_EQ (firstDifference, -1) << "the first block that differs";
+}
+
+TEST (Render, AMutedMonoPartStaysSilentWhenANoteOffReturnsToAHeldKey)
+{
+    // Muting cuts the part's voices, but the synthesiser still remembers
+    // the keys held in mono play: letting go of the later one would start
+    // the earlier one again, on a part that is muted.
+    RunningEngine r;
+    r.render (512, events ({ { juce::MidiMessage::controllerEvent (1, 91, 0), 0 },
+                             { juce::MidiMessage::controllerEvent (1, 126, 1), 0 },
+                             { noteOn (1, 60), 1 }, { noteOn (1, 64), 2 } }));
+    r.engine.muted[0] = true;
+    r.renderFor (4096);
+    const auto from = r.channel (0).size();
+    r.render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 0 } }));
+    r.renderFor (4096);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (peak (r.channel (c).data() + from, (int) (r.channel (c).size() - from)), 0.0f) << "channel " << c;
+}
+
+TEST (Render, ADecayingMonoSoloPlayedLegatoSoundsAsPassingEveryBuffer)
+{
+    // Ordinary legato playing on a mono part with a sound that dies away
+    // while its key is held (a mallet or a plucked string): both held keys
+    // have fallen silent and their voices ended when the later key is let
+    // go, and the synthesiser strikes the earlier key again, from the
+    // note-off alone.
+    SoundFontWriter::Bank bank;
+    bank.presets.push_back ({ 0, 0, "Plucked Sine", { { 0, 127, SoundFontWriter::Waveform::sine, 69, 0.1f } } });
+    const juce::TemporaryFile bankFile (".sf2");
+    ASSERT_TRUE (SoundFontWriter::write (bankFile.getFile(), bank));
+
+    RunningEngine skipping, plain;
+    plain.engine.skipSilentParts = false;
+
+    for (auto* r : { &skipping, &plain })
+    {
+        ASSERT_EQ (r->engine.changeSoundBank (bankFile.getFile().getFullPathName(), false), "");
+        r->render (512, events ({ { juce::MidiMessage::controllerEvent (1, 126, 1), 0 }, { noteOn (1, 60), 10 } }));
+        r->render (512, events ({ { noteOn (1, 64), 10 } }));
+        r->renderFor (48000);
+        ASSERT_EQ (r->engine.voicesNow.load(), 0) << "both held keys have died away";
+        r->render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 100 } }));
+        r->renderFor (8192);
+    }
+
+    const auto from = 512 * 2 + 48000;
+    EXPECT_GT (peak (plain.channel (0).data() + from, 2048), 0.01f) << "the earlier key sounds again";
+    EXPECT_EQ (plain.channel (0), skipping.channel (0));
+    EXPECT_EQ (plain.channel (1), skipping.channel (1));
+}
