@@ -227,6 +227,7 @@ void SoundEngine::allocateRenderBuffers()
     std::fill (&busClearFrames[0][0], &busClearFrames[0][0] + numOutputs * 4, 0);
     passDryBuffers = {};
     fxBuffers = {};
+    keysHeld = {};
     partsSounding = allParts;
     partsBuffered = allParts;
     bufferedFrames = 0;     // a new synthesiser has rendered nothing

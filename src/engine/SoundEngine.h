@@ -12,6 +12,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <bitset>
+
 #include <array>
 #include <atomic>
 #include <map>
@@ -214,6 +216,7 @@ public:
     std::array<std::atomic<bool>, numParts> muted {};
     std::array<std::atomic<bool>, numParts> soloed {};
     std::array<bool, numParts> silenced {};                 // [audio] at the last block start
+    std::array<std::bitset<128>, numParts> keysHeld {};     // [audio] keys the synthesiser was given a note-on and no note-off for
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats

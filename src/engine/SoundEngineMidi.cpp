@@ -167,12 +167,27 @@ PartState SoundEngine::getPartState (int part) const noexcept
 void SoundEngine::applySilencing() noexcept
 {
     // Cut a part the moment it becomes silenced; coming back sends nothing.
+    // Its held keys are let go first: in mono or legato play the synthesiser
+    // remembers them, and a later note-off would go back to one and sound it.
     for (int part = 0; part < numParts; ++part)
     {
         const auto silence = isPartSilenced (part);
 
         if (silence && ! silenced[(size_t) part])
+        {
+            auto& held = keysHeld[(size_t) part];
+
+            for (int key = 0; held.any() && key < 128; ++key)
+            {
+                if (held[(size_t) key])
+                {
+                    fluid->fluid_synth_noteoff (synth, part, key);
+                    held.reset ((size_t) key);
+                }
+            }
+
             fluid->fluid_synth_all_sounds_off (synth, part);
+        }
 
         silenced[(size_t) part] = silence;
     }
@@ -211,6 +226,11 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
     const auto d1 = (int) data[1];
     const auto d2 = dataBytes > 1 ? (int) data[2] : 0;
 
+    // Not only a note-on starts voices: in mono or legato play a note-off
+    // goes back to the key still held. A part given any message counts as
+    // sounding until the voice list is next read.
+    partsSounding |= 1u << part;
+
     switch (status & 0xf0)
     {
         case 0x90:
@@ -222,10 +242,14 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
             [[fallthrough]];
 
         case 0x80:
+        {
             // Note-offs are never dropped: a note may have started before its
             // part was silenced.
-            fluid->fluid_synth_noteoff (synth, part, mapKey (part, d1));
+            const auto key = mapKey (part, d1);
+            fluid->fluid_synth_noteoff (synth, part, key);
+            keysHeld[(size_t) part].reset ((size_t) key);
             break;
+        }
 
         case 0xa0:
             fluid->fluid_synth_key_pressure (synth, part, mapKey (part, d1), d2);
@@ -297,8 +321,7 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
     const auto& p = parts[(size_t) part];
     const auto key = mapKey (part, d1);
     fluid->fluid_synth_noteon (synth, part, key, velocity);
-
-    partsSounding |= 1u << part;
+    keysHeld[(size_t) part].set ((size_t) key);
 
     auto matches = [&] (fluid_voice_t* voice, int wantedKey, unsigned int id)
     {

@@ -465,26 +465,31 @@ TEST_F (MidiInterpretation, APartIsCutAtTheFirstBlockThatSilencesIt)
     }
 }
 
-TEST_F (MidiInterpretation, ASilencedPartStillTakesItsNoteOffs)
+TEST_F (MidiInterpretation, ASilencedPartLetsGoOfItsHeldKeysAndStillTakesItsNoteOffs)
 {
     // A mono part remembers the keys still down: when the newest is let go,
-    // FluidSynth plays the previous one again. The note-off of 60 arrives
-    // while the part is muted; if it were dropped, letting go of 64 later
-    // would bring 60 back.
+    // FluidSynth plays the previous one again. Muting lets go of the keys
+    // held then, and a note-off that arrives while the part is muted still
+    // reaches the synthesiser: either way, letting go of 64 after the mute
+    // brings nothing back. (The note-off of 64 is the one the synthesiser
+    // sees last; a mono part's key 60 would otherwise still be held.)
     for (const bool sendNoteOff : { true, false })
     {
         SCOPED_TRACE (sendNoteOff ? "note-off sent while muted" : "note-off never sent");
         restart();
         send (MidiSequence().cc (1, 126, 1).noteOn (1, 60));
+        EXPECT_EQ (fluid.heldKeys (synth(), 0), held ({ 60 }));
 
         engine().muted[0] = true;
         send (sendNoteOff ? MidiSequence().noteOff (1, 60) : MidiSequence());
+        EXPECT_EQ (fluid.heldKeys (synth(), 0), held ({}));
 
         engine().muted[0] = false;
         send (MidiSequence().noteOn (1, 64));
+        EXPECT_EQ (fluid.heldKeys (synth(), 0), held ({ 64 }));
         send (MidiSequence().noteOff (1, 64));
 
-        EXPECT_EQ (fluid.heldKeys (synth(), 0), sendNoteOff ? held ({}) : held ({ 60 }));
+        EXPECT_EQ (fluid.heldKeys (synth(), 0), held ({}));
     }
 }
 
