@@ -60,7 +60,7 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
 
     for (int i = 0; i < numRows; ++i)
     {
-        auto row = std::make_unique<PartRow> (i, actions.send, actions.programName,
+        auto row = std::make_unique<PartRow> (i, actions.send, actions.sendGroup, actions.programName,
                                               actions.muteFor (i), actions.soloFor (i));
         row->onEdit = [this, i] { editPart (i); };
         row->onOutputChange = actions.outputFor (i);
@@ -71,7 +71,8 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     effectsPage = std::make_unique<EffectsPage> (actions.getEffects, actions.setEffects,
                                                  actions.getSystem, actions.setSystem);
     addChildComponent (*effectsPage);
-    partEditPage = std::make_unique<PartEditPage> (actions.getPart, actions.send, actions.programName);
+    partEditPage = std::make_unique<PartEditPage> (actions.getPart, actions.send, actions.sendGroup,
+                                                   actions.programName);
     addChildComponent (*partEditPage);
 
     pageButton.onClick = [this] { showPage (page == partsPageIndex ? effectsPageIndex : partsPageIndex); };

@@ -19,12 +19,31 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
     // A copy of send may outlive the editor (a preview's delayed note-off), and
     // the host may destroy the processor soon after the editor: what arrives
     // after the processor has gone is dropped.
-    send = midiSink ? std::move (midiSink)
-                    : MidiSink ([weak = juce::WeakReference<ORV1Processor> (proc)] (const juce::MidiMessage& m)
-                                {
-                                    if (auto* live = weak.get())
-                                        live->queueMidi (m);
-                                });
+    if (midiSink)
+    {
+        send = std::move (midiSink);
+        sendGroup = [sink = send] (const juce::MidiBuffer& group)
+        {
+            for (const auto event : group)
+                sink (event.getMessage());
+        };
+    }
+    else
+    {
+        const juce::WeakReference<ORV1Processor> weak (proc);
+
+        send = [weak] (const juce::MidiMessage& m)
+        {
+            if (auto* live = weak.get())
+                live->queueMidi (m);
+        };
+
+        sendGroup = [weak] (const juce::MidiBuffer& group)
+        {
+            if (auto* live = weak.get())
+                live->queueMidiGroup (group);
+        };
+    }
 
     programName = [proc] (int bank, int program) { return proc->getEngine().presetName (bank, program); };
     getPart     = [proc] (int part) { return proc->getEngine().getPartState (part); };

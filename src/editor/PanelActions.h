@@ -17,22 +17,25 @@ class ORV1Processor;
 
     Part edits, preview notes and the panic travel as MIDI through the
     processor's editor-to-audio queue, so the engine sees what a MIDI track
-    could send; mute, solo, outputs, the reset request and the voice peak are
-    single atomics; effect and system settings are whole packed words.
+    could send, and an edit of several messages enters it as one group;
+    mute, solo, outputs, the reset request and the voice peak are single
+    atomics; effect and system settings are whole packed words.
     Each function captures the processor by pointer (it outlives every
-    editor) and, for a part's functions, the part index; send holds it by weak
-    reference, since a copy of it may run after the editor has closed. All of them run on
-    the message thread.
+    editor) and, for a part's functions, the part index; send and sendGroup
+    hold it by weak reference, since a copy of them may run after the editor
+    has closed. All of them run on the message thread.
 */
 struct PanelActions
 {
     using MidiSink = std::function<void (const juce::MidiMessage&)>;
+    using MidiGroupSink = std::function<void (const juce::MidiBuffer&)>;
 
-    /** [message] `send` and the panic go to `midiSink`, or to the processor's
-        queue when it is empty. */
+    /** [message] `send`, `sendGroup` and the panic go to `midiSink`, message
+        by message, or to the processor's queue when it is empty. */
     explicit PanelActions (ORV1Processor&, MidiSink midiSink = {});
 
     MidiSink send;                                              // a part's MIDI, unchanged
+    MidiGroupSink sendGroup;                                    // the messages of one edit, queued whole or not at all
     std::function<juce::String (int bank, int program)> programName;
     std::function<PartState (int part)> getPart;
     std::function<EffectSettings()> getEffects;

@@ -71,8 +71,9 @@ namespace
 
 //==============================================================================
 PartEditPage::PartEditPage (std::function<PartState (int)> getPart_, SendFunction send_,
-                            ProgramNameFunction programName_)
-    : getPart (std::move (getPart_)), send (std::move (send_)), programName (std::move (programName_)),
+                            SendGroupFunction sendGroup_, ProgramNameFunction programName_)
+    : getPart (std::move (getPart_)), send (std::move (send_)), sendGroup (std::move (sendGroup_)),
+      programName (std::move (programName_)),
       previewButton (Lang::translate ("Preview"))
 {
     // The plain members.
@@ -94,7 +95,7 @@ PartEditPage::PartEditPage (std::function<PartState (int)> getPart_, SendFunctio
 
     instrumentSelector.onClick = [this]
     {
-        PartRow::showInstrumentMenu (instrumentSelector, part, state, programName, send);
+        PartRow::showInstrumentMenu (instrumentSelector, part, state, programName, sendGroup);
     };
     resetButton.onClick = [this] { resetPart(); };
     addAndMakeVisible (instrumentSelector);
@@ -224,12 +225,6 @@ void PartEditPage::setupToggle (juce::TextButton& button, std::function<void()> 
 }
 
 //==============================================================================
-void PartEditPage::sendBuffer (const juce::MidiBuffer& buffer)
-{
-    for (const auto meta : buffer)
-        send (meta.getMessage());
-}
-
 void PartEditPage::sendController (int cc, int value)
 {
     if (send != nullptr)
@@ -243,32 +238,32 @@ void PartEditPage::sendSoundController (int index, int value)
 
 void PartEditPage::sendPartNrpn (int lsb, int value)
 {
-    if (send == nullptr)
+    if (sendGroup == nullptr)
         return;
 
     juce::MidiBuffer buffer;
     addNrpn (buffer, part + 1, eqNrpnMsb, lsb, value);
-    sendBuffer (buffer);
+    sendGroup (buffer);
 }
 
 void PartEditPage::sendRpn (int rpn, int value14)
 {
-    if (send == nullptr)
+    if (sendGroup == nullptr)
         return;
 
     juce::MidiBuffer buffer;
     addRpn (buffer, part + 1, rpn, value14);
-    sendBuffer (buffer);
+    sendGroup (buffer);
 }
 
 void PartEditPage::sendNoteNrpn (int msb, int value)
 {
-    if (send == nullptr)
+    if (sendGroup == nullptr)
         return;
 
     juce::MidiBuffer buffer;
     addNrpn (buffer, part + 1, msb, selectedNote, value);
-    sendBuffer (buffer);
+    sendGroup (buffer);
 }
 
 void PartEditPage::playNote (int note)
@@ -289,7 +284,7 @@ void PartEditPage::playNote (int note)
 
 void PartEditPage::resetPart()
 {
-    if (send == nullptr)
+    if (sendGroup == nullptr)
         return;
 
     juce::MidiBuffer buffer;
@@ -299,7 +294,7 @@ void PartEditPage::resetPart()
     if (kitMode)
         addKitReselectMessages (buffer, part, state);
 
-    sendBuffer (buffer);
+    sendGroup (buffer);
 }
 
 void PartEditPage::stepPart (int delta)

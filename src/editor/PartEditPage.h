@@ -19,9 +19,10 @@
     play mode; for a part that plays a drum set, the kit layout with the
     set's notes and the six settings of the selected note.
 
-    The page changes nothing itself. Every edit is the MIDI message a MIDI
-    track would send for it, handed to `send`; the page shows the part as
-    getPart reports it at the next refresh, whatever changed it.
+    The page changes nothing itself. Every edit is the MIDI a MIDI track
+    would send for it, handed to `send`, or to `sendGroup` when it takes
+    several messages; the page shows the part as getPart reports it at the
+    next refresh, whatever changed it.
 
     Message thread only.
 */
@@ -30,6 +31,7 @@ class PartEditPage  : public juce::Component,
 {
 public:
     using SendFunction = std::function<void (const juce::MidiMessage&)>;
+    using SendGroupFunction = std::function<void (const juce::MidiBuffer&)>;
 
     class NavButton;
 
@@ -46,9 +48,10 @@ public:
     };
 
     /** [message] getPart reads part 0..15 from the engine, send hands one
-        message to the processor's queue, programName names a bank's preset. */
+        message to the processor's queue and sendGroup the messages of one
+        edit, all or none of them; programName names a bank's preset. */
     PartEditPage (std::function<PartState (int)> getPart, SendFunction send,
-                  ProgramNameFunction programName);
+                  SendGroupFunction sendGroup, ProgramNameFunction programName);
 
     ~PartEditPage() override;
 
@@ -72,7 +75,8 @@ public:
 
     //==============================================================================
     // [message] The sending functions, on the part's channel; each does
-    // nothing when send is empty.
+    // nothing when its sink is empty. An RPN or NRPN goes to sendGroup, so
+    // that its data entry never reaches the engine without its selection.
     void sendController (int cc, int value);
     void sendSoundController (int index, int value);        // CC 71 + index
     void sendPartNrpn (int lsb, int value);                  // NRPN 88 / lsb
@@ -100,10 +104,10 @@ private:
     void resetPart();
     void refreshKit (const PartState& ps, bool notesChanged);
     void layOutGroup (Group&);
-    void sendBuffer (const juce::MidiBuffer&);
 
     std::function<PartState (int)> getPart;
     SendFunction send;
+    SendGroupFunction sendGroup;
     ProgramNameFunction programName;
 
     PartState state;

@@ -36,9 +36,9 @@ namespace
 }
 
 //==============================================================================
-PartRow::PartRow (int index_, SendFunction send_, ProgramNameFunction programName_,
+PartRow::PartRow (int index_, SendFunction send_, SendGroupFunction sendGroup_, ProgramNameFunction programName_,
                   std::function<void (bool)> onMute, std::function<void (bool)> onSolo)
-    : index (index_), send (std::move (send_)), programName (std::move (programName_))
+    : index (index_), send (std::move (send_)), sendGroup (std::move (sendGroup_)), programName (std::move (programName_))
 {
     if (index == 9)
     {
@@ -244,15 +244,16 @@ juce::PopupMenu PartRow::makeInstrumentMenu (const PartState& ps, const ProgramN
     return menu;
 }
 
-void PartRow::sendInstrumentChoice (int result, int part, const SendFunction& send)
+void PartRow::sendInstrumentChoice (int result, int part, const SendGroupFunction& sendGroup)
 {
-    if (send == nullptr || result < firstSoundId)
+    if (sendGroup == nullptr || result < firstSoundId)
         return;
 
     const auto channelIndex = juce::jlimit (0, 15, part);
+    juce::MidiBuffer choice;
     const auto cc = [&] (int controller, int value)
     {
-        send (juce::MidiMessage ((juce::uint8) (0xB0 + channelIndex), (juce::uint8) controller, (juce::uint8) (value & 0x7f)));
+        choice.addEvent (juce::MidiMessage ((juce::uint8) (0xB0 + channelIndex), (juce::uint8) controller, (juce::uint8) (value & 0x7f)), 0);
     };
 
     int msb, lsb, program;
@@ -273,17 +274,18 @@ void PartRow::sendInstrumentChoice (int result, int part, const SendFunction& se
 
     cc (0, msb);
     cc (32, lsb);
-    send (juce::MidiMessage ((juce::uint8) (0xC0 + channelIndex), (juce::uint8) (program & 0x7f)));
+    choice.addEvent (juce::MidiMessage ((juce::uint8) (0xC0 + channelIndex), (juce::uint8) (program & 0x7f)), 0);
+    sendGroup (choice);
 }
 
 void PartRow::showInstrumentMenu (juce::Component& target, int part, const PartState& ps,
-                                  const ProgramNameFunction& programName, const SendFunction& send)
+                                  const ProgramNameFunction& programName, const SendGroupFunction& sendGroup)
 {
     // The handler keeps its own copies: the row or page that opened the menu
     // may be gone (a language change rebuilds the panel) when it returns.
     makeInstrumentMenu (ps, programName)
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [send, part] (int result) { sendInstrumentChoice (result, part, send); });
+                        [sendGroup, part] (int result) { sendInstrumentChoice (result, part, sendGroup); });
 }
 
 //==============================================================================

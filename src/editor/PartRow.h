@@ -27,13 +27,15 @@ class PartRow  : public juce::Component
 {
 public:
     using SendFunction = std::function<void (const juce::MidiMessage&)>;
+    using SendGroupFunction = std::function<void (const juce::MidiBuffer&)>;
 
     class InstrumentDisplay;
     class OutputDisplay;
 
     /** [message] Row for part index 0..15 (MIDI channel index + 1). Part 10
-        starts as a drum part, as the engine's default parts do. */
-    PartRow (int index, SendFunction send, ProgramNameFunction programName,
+        starts as a drum part, as the engine's default parts do. send takes
+        the controllers and preview notes, sendGroup an instrument choice. */
+    PartRow (int index, SendFunction send, SendGroupFunction sendGroup, ProgramNameFunction programName,
              std::function<void (bool)> onMute, std::function<void (bool)> onSolo);
 
     ~PartRow() override;
@@ -49,15 +51,16 @@ public:
         variations, then the drum sets) at target; a choice sends bank select
         and program change on channel part + 1. Shared with the part-edit page. */
     static void showInstrumentMenu (juce::Component& target, int part, const PartState& ps,
-                                    const ProgramNameFunction& programName, const SendFunction& send);
+                                    const ProgramNameFunction& programName, const SendGroupFunction& sendGroup);
 
     /** [message] The instrument menu showInstrumentMenu opens. */
     static juce::PopupMenu makeInstrumentMenu (const PartState& ps, const ProgramNameFunction& programName);
 
     /** [message] Sends what choosing the menu item with this id asks for:
-        bank select MSB and LSB, then the program change. Ids below 1000
-        (dismissed) send nothing. */
-    static void sendInstrumentChoice (int result, int part, const SendFunction& send);
+        bank select MSB and LSB, then the program change, as one group: a
+        program change without its bank select would pick another sound.
+        Ids below 1000 (dismissed) send nothing. */
+    static void sendInstrumentChoice (int result, int part, const SendGroupFunction& sendGroup);
 
     //==============================================================================
     void mouseUp (const juce::MouseEvent&) override;
@@ -77,6 +80,7 @@ private:
 
     const int index;
     SendFunction send;
+    SendGroupFunction sendGroup;
     ProgramNameFunction programName;
     PartState state;
     juce::uint32 categoryColour = 0;

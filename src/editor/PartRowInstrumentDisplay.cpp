@@ -33,7 +33,7 @@ void PartRow::InstrumentDisplay::mouseExit (const juce::MouseEvent&)   { repaint
 
 void PartRow::InstrumentDisplay::mouseDown (const juce::MouseEvent&)
 {
-    PartRow::showInstrumentMenu (*this, owner.index, owner.state, owner.programName, owner.send);
+    PartRow::showInstrumentMenu (*this, owner.index, owner.state, owner.programName, owner.sendGroup);
 }
 
 void PartRow::InstrumentDisplay::paint (juce::Graphics& g)

@@ -364,18 +364,52 @@ void ORV1Processor::queueMidi (const juce::MidiMessage& message)
     if (size < 1 || size > 3)
         return;
 
-    const juce::ScopedLock lock (uiMidiLock);
-    int start1, size1, start2, size2;
-    uiMidiFifo.prepareToWrite (1, start1, size1, start2, size2);
-
-    if (size1 == 0)
-        return;    // full: dropped, never waited for
-
-    auto& slot = uiMidiQueue[(size_t) start1];
+    MidiSlot slot {};
     std::memcpy (slot.bytes, message.getRawData(), (size_t) size);
     slot.length = size;
-    uiMidiFifo.finishedWrite (1);
-    ++messagesQueued;
+
+    const juce::ScopedLock lock (uiMidiLock);
+    writeToQueue ({ &slot, 1 });    // full: dropped, never waited for
+}
+
+void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
+{
+    std::vector<MidiSlot> slots;
+    slots.reserve ((size_t) group.getNumEvents());
+
+    for (const auto event : group)
+    {
+        if (event.numBytes < 1 || event.numBytes > 3)
+            continue;
+
+        auto& slot = slots.emplace_back();
+        std::memcpy (slot.bytes, event.data, (size_t) event.numBytes);
+        slot.length = event.numBytes;
+    }
+
+    // Queued one by one, a block could start between two messages of the
+    // edit, or a full queue could drop one from its middle: the data entry
+    // would then change whatever parameter was selected before.
+    const juce::ScopedLock lock (uiMidiLock);
+    writeToQueue (slots);
+}
+
+bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
+{
+    // The caller holds uiMidiLock. One finishedWrite for all of them: the
+    // audio thread sees either none or every one.
+    const auto count = (int) messages.size();
+
+    if (count == 0 || uiMidiFifo.getFreeSpace() < count)
+        return count == 0;
+
+    int start1, size1, start2, size2;
+    uiMidiFifo.prepareToWrite (count, start1, size1, start2, size2);
+    std::copy_n (messages.data(), size1, uiMidiQueue.data() + start1);
+    std::copy_n (messages.data() + size1, size2, uiMidiQueue.data() + start2);
+    uiMidiFifo.finishedWrite (count);
+    messagesQueued += count;
+    return true;
 }
 
 void ORV1Processor::applyPartStates (const std::array<PartState, SynthState::numParts>& parts)
@@ -409,19 +443,11 @@ bool ORV1Processor::queueTransfer()
     for (int p = 0; p < SynthState::numParts; ++p)
         addPartStateMessages (transfer, p + 1, pendingParts[(size_t) p]);
 
-    const auto messages = transfer.written();
-    const auto count = (int) messages.size();
     const juce::ScopedLock queue (uiMidiLock);
 
-    if (uiMidiFifo.getFreeSpace() < count)
+    if (! writeToQueue (transfer.written()))
         return false;
 
-    int start1, size1, start2, size2;
-    uiMidiFifo.prepareToWrite (count, start1, size1, start2, size2);
-    std::copy_n (messages.data(), size1, uiMidiQueue.data() + start1);
-    std::copy_n (messages.data() + size1, size2, uiMidiQueue.data() + start2);
-    uiMidiFifo.finishedWrite (count);
-    messagesQueued += count;
     transferEnd = messagesQueued;
     return true;
 }

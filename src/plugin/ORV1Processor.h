@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <span>
 #include <vector>
 
 //==============================================================================
@@ -100,6 +101,13 @@ public:
         block; longer messages are ignored, a full queue drops it. */
     void queueMidi (const juce::MidiMessage& message);
 
+    /** [message] Puts the messages of one edit (an RPN or NRPN with its data
+        entry, bank select with its program change) into the queue together:
+        all of them or, when the queue has too little room, none. The audio
+        thread sees them in one step, so no block starts on half an edit.
+        Messages that are not 1 to 3 bytes long are left out. */
+    void queueMidiGroup (const juce::MidiBuffer& group);
+
     /** [message] Sends 16 parts to the engine through the queue. Until the
         audio thread has played the whole transfer with a running
         synthesiser, snapshots take the parts from this transfer. */
@@ -137,6 +145,7 @@ private:
     void commitHostParameters() noexcept;
     void settlePendingParts (int drained) noexcept;
     bool queueTransfer();
+    bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
     /** [message] The parts of the last whole-state transfer until the engine

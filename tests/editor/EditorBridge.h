@@ -17,7 +17,8 @@ namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMe
     (PanelActions), through which the editor's pages reach it: MIDI into the
     processor's queue, the engine's per-part atomics, and the two settings
     words. Every message a widget sends is also recorded on its way to the
-    queue, so a test sees the bytes and the engine's answer alike. */
+    queue, so a test sees the bytes and the engine's answer alike; the
+    messages of a group are recorded and queued one by one. */
 struct EditorBridge
 {
     ProcessorHarness h;
@@ -31,6 +32,7 @@ struct EditorBridge
     SoundEngine& engine()   { return h.engine(); }
 
     PanelActions::MidiSink send() const                            { return actions.send; }
+    PanelActions::MidiGroupSink sendGroup() const                  { return actions.sendGroup; }
     std::function<juce::String (int, int)> programName() const     { return actions.programName; }
     std::function<void (bool)> onMute (int part) const             { return actions.muteFor (part); }
     std::function<void (bool)> onSolo (int part) const             { return actions.soloFor (part); }

@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 
 #include "editor/AppSettings.h"
+#include "editor/PartEditPage.h"
+#include "editor/PartRow.h"
 
 #include "engine/SettingsWords.h"
 #include "support/FluidProbe.h"
@@ -149,6 +151,41 @@ TEST (PanelActions, PanicThroughTheQueueSilencesEveryPart)
     FluidProbe probe;
     for (int channel = 0; channel < 16; ++channel)
         EXPECT_TRUE (probe.voices (h.engine().synth, channel).empty()) << "channel " << channel + 1;
+}
+
+TEST (PanelActions, AnEditEntersTheQueueWholeOrNotAtAll)
+{
+    // The pages' edits on the processor's own queue: with room for two
+    // messages, none of an NRPN, an RPN or an instrument choice goes in; with
+    // room, each goes in whole and reaches the engine.
+    ProcessorHarness h;
+    PanelActions actions (h.processor);
+    PartEditPage page { actions.getPart, actions.send, actions.sendGroup, actions.programName };
+    page.part = 4;
+
+    const auto edit = [&]
+    {
+        page.sendPartNrpn (eqBandNrpn[1], 70);
+        page.sendRpn (0, 12 * 128);
+        PartRow::sendInstrumentChoice (1000 + 16 * 40, 4, actions.sendGroup);
+    };
+
+    const auto filler = ORV1Processor::queueCapacity - 1 - 2;
+    for (int i = 0; i < filler; ++i)
+        actions.send (juce::MidiMessage::controllerEvent (1, 7, 1));
+
+    edit();
+    EXPECT_EQ (h.processor.getNumQueuedMessages(), filler);
+    h.drain();
+    EXPECT_EQ (actions.getPart (4), makeGm2DefaultParts()[4]);
+
+    edit();
+    EXPECT_EQ (h.processor.getNumQueuedMessages(), 5 + 6 + 3);
+    h.drain();
+    const auto part = actions.getPart (4);
+    EXPECT_EQ (part.eqMid, 70);
+    EXPECT_EQ (part.bendRange, 12);
+    EXPECT_EQ (part.program, 40);
 }
 
 TEST (PanelActions, PartsAndProgramNamesComeFromTheEngine)

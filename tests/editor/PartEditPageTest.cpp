@@ -112,7 +112,7 @@ protected:
     }
 
     EditorBridge bridge;
-    PartEditPage page { bridge.actions.getPart, bridge.send(), bridge.programName() };
+    PartEditPage page { bridge.actions.getPart, bridge.send(), bridge.sendGroup(), bridge.programName() };
 };
 
 //==============================================================================
@@ -340,7 +340,8 @@ TEST_F (PartEditPageTest, ThePageFollowsAPartChangedByMidiAndRefreshNeverSends)
 
 TEST_F (PartEditPageTest, PlayNoteEndsItsNoteAfterThePageIsGone)
 {
-    auto doomed = std::make_unique<PartEditPage> (bridge.actions.getPart, bridge.send(), bridge.programName());
+    auto doomed = std::make_unique<PartEditPage> (bridge.actions.getPart, bridge.send(), bridge.sendGroup(),
+                                                 bridge.programName());
     doomed->part = 6;
     doomed->playNote (60);
     doomed.reset();
@@ -351,7 +352,7 @@ TEST_F (PartEditPageTest, PlayNoteEndsItsNoteAfterThePageIsGone)
 
     // Without a send function nothing is played and nothing is scheduled:
     // no call of the empty function, and no note-off for the bridge later.
-    PartEditPage silent { bridge.actions.getPart, {}, bridge.programName() };
+    PartEditPage silent { bridge.actions.getPart, {}, {}, bridge.programName() };
     silent.playNote (60);
     click (I::reset (silent));
     click (I::eqOn (silent));
@@ -370,7 +371,7 @@ TEST_F (PartEditPageTest, ANoteOffDueAfterTheProcessorHasGoneIsDropped)
     const PanelActions actions { harness->processor };
 
     {
-        PartEditPage doomed { actions.getPart, actions.send, actions.programName };
+        PartEditPage doomed { actions.getPart, actions.send, actions.sendGroup, actions.programName };
         doomed.playNote (60);
     }
     harness.reset();
@@ -462,14 +463,14 @@ TEST_F (PartEditPageTest, AMelodicPartSwitchedToADrumSetTakesTheKitLayoutAndBack
     EXPECT_EQ (I::reset (page).getButtonText(), "Reset part");
     const auto resetWidth = I::reset (page).getWidth();
 
-    PartRow::sendInstrumentChoice (5000 + 32, 0, bridge.send());   // Jazz Set from the instrument menu
+    PartRow::sendInstrumentChoice (5000 + 32, 0, bridge.sendGroup());   // Jazz Set from the instrument menu
     apply();
     EXPECT_TRUE (I::kitMode (page));
     EXPECT_EQ (I::instrument (page).getText(), "Jazz Set");
     EXPECT_EQ (I::kitGroups (page)[1].title, "NOTE 38  JAZZ SNARE");
     EXPECT_EQ (I::reset (page).getWidth(), resetWidth);
 
-    PartRow::sendInstrumentChoice (1000 + 16 * 40, 0, bridge.send());   // Violin
+    PartRow::sendInstrumentChoice (1000 + 16 * 40, 0, bridge.sendGroup());   // Violin
     apply();
     EXPECT_FALSE (I::kitMode (page));
     EXPECT_FALSE (I::noteList (page).isVisible());
@@ -518,7 +519,7 @@ TEST_F (PartEditPageTest, DrumNoteEditsSendNrpnsMarkTheNoteAndSurviveSaveButNotA
         EditorBridge restored;
         restored.h.processor.setStateInformation (saved.getData(), (int) saved.getSize());
         restored.block();
-        PartEditPage other { restored.actions.getPart, restored.send(), restored.programName() };
+        PartEditPage other { restored.actions.getPart, restored.send(), restored.sendGroup(), restored.programName() };
         other.setSize (732, 440);
         other.part = 9;
         other.refresh();

@@ -45,7 +45,7 @@ protected:
     {
         for (int i = 0; i < 16; ++i)
         {
-            rows.push_back (std::make_unique<PartRow> (i, bridge.send(), bridge.programName(),
+            rows.push_back (std::make_unique<PartRow> (i, bridge.send(), bridge.sendGroup(), bridge.programName(),
                                                       bridge.onMute (i), bridge.onSolo (i)));
             rows.back()->onOutputChange = bridge.onOutput (i);
             rows.back()->setSize (732, 26);
@@ -125,7 +125,7 @@ TEST_F (PartRowTest, InstrumentChoicesSendBankSelectAndProgramAndTheRowShowsTheE
     {
         SCOPED_TRACE (c.what);
         bridge.sent.clear();
-        PartRow::sendInstrumentChoice (c.id, c.part, bridge.send());
+        PartRow::sendInstrumentChoice (c.id, c.part, bridge.sendGroup());
 
         ASSERT_EQ (bridge.sent.size(), 3u);
         EXPECT_TRUE (sameBytes (bridge.sent[0], c.msb)) << bytesOf (bridge.sent[0]);
@@ -147,8 +147,8 @@ TEST_F (PartRowTest, InstrumentChoicesSendBankSelectAndProgramAndTheRowShowsTheE
 
     // A dismissed menu, or a choice with nowhere to send it, does nothing.
     bridge.sent.clear();
-    PartRow::sendInstrumentChoice (0, 0, bridge.send());
-    PartRow::sendInstrumentChoice (999, 0, bridge.send());
+    PartRow::sendInstrumentChoice (0, 0, bridge.sendGroup());
+    PartRow::sendInstrumentChoice (999, 0, bridge.sendGroup());
     PartRow::sendInstrumentChoice (1016, 0, {});
     EXPECT_TRUE (bridge.sent.empty());
 }

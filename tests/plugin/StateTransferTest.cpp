@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 namespace
 {
     int countMessages (const PartState& part)
@@ -180,6 +184,79 @@ TEST (EditorQueue, MessagesKeepTheirOrderAcrossTheEndOfTheRing)
     const auto drums = h.engine().getPartState (9);
     for (int note = 35; note < 45; ++note)
         EXPECT_EQ (drums.drumNotes[(size_t) note].pan, note - 20) << "note " << note;
+}
+
+TEST (EditorQueue, AGroupThatFindsTooLittleRoomIsDroppedWhole)
+{
+    // Part of an NRPN would leave 88/34 selected (the host's next data entry
+    // then moves the bass) or play the value without its closing null.
+    juce::MidiBuffer edit;
+    addNrpn (edit, 1, eqNrpnMsb, eqBandNrpn[0], 70);
+    const auto size = edit.getNumEvents();
+
+    for (int room = 0; room <= size; ++room)
+    {
+        SCOPED_TRACE ("room for " + std::to_string (room));
+        ProcessorHarness h;
+
+        const auto filler = ORV1Processor::queueCapacity - 1 - room;
+        for (int i = 0; i < filler; ++i)
+            h.processor.queueMidi (juce::MidiMessage::controllerEvent (2, 7, 1));
+
+        h.processor.queueMidiGroup (edit);
+        const auto fits = room == size;
+        EXPECT_EQ (h.processor.getNumQueuedMessages(), filler + (fits ? size : 0));
+        h.drain();
+
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage::controllerEvent (1, 6, 52), 0);
+        h.process (512, host);
+        EXPECT_EQ (h.engine().getPartState (0).eqBass, fits ? 70 : 64);
+    }
+}
+
+TEST (EditorQueue, ABlockNeverStartsOnHalfAGroup)
+{
+    // The audio thread starts a block the moment anything is queued: the
+    // worst time for an edit that arrives message by message, whose block
+    // would play the selection and leave the data entry to the next one,
+    // behind whatever the host selects at its start. A group is seen whole,
+    // so that block finds all of it and leaves nothing behind.
+    juce::MidiBuffer groups[3];
+    addNrpn (groups[0], 3, eqNrpnMsb, eqBandNrpn[2], 70);
+    addRpn (groups[1], 3, 0, 12 * 128);
+    for (const auto& m : { juce::MidiMessage::controllerEvent (3, 0, 121), juce::MidiMessage::controllerEvent (3, 32, 0),
+                           juce::MidiMessage::programChange (3, 40) })
+        groups[2].addEvent (m, 0);
+
+    ProcessorHarness h;
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto& group = groups[round % 3];
+        std::atomic<bool> waiting { false };
+        int seen = 0, left = -1;
+
+        std::thread audio ([&]
+        {
+            waiting.store (true);
+            while ((seen = h.processor.getNumQueuedMessages()) == 0) {}
+            h.process (64);
+            left = h.processor.getNumQueuedMessages();
+        });
+
+        while (! waiting.load()) {}
+        h.processor.queueMidiGroup (group);
+        audio.join();
+
+        ASSERT_EQ (seen, group.getNumEvents()) << "round " << round;
+        ASSERT_EQ (left, 0) << "round " << round;
+    }
+
+    const auto part = h.engine().getPartState (2);
+    EXPECT_EQ (part.eqTreble, 70);
+    EXPECT_EQ (part.bendRange, 12);
+    EXPECT_EQ (part.program, 40);
 }
 
 TEST (EditorQueue, ABlockNeverEndsItsShareInsideAnRpnOrNrpn)
