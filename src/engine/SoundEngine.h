@@ -12,10 +12,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <bitset>
-
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <map>
 #include <span>
 #include <vector>
@@ -216,7 +215,7 @@ public:
     std::array<std::atomic<bool>, numParts> muted {};
     std::array<std::atomic<bool>, numParts> soloed {};
     std::array<bool, numParts> silenced {};                 // [audio] at the last block start
-    std::array<std::bitset<128>, numParts> keysHeld {};     // [audio] keys the synthesiser was given a note-on and no note-off for
+    std::array<std::bitset<numKeys>, numParts> keysHeld {}; // [audio] keys the synthesiser was given a note-on and no note-off for
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
@@ -234,7 +233,7 @@ public:
     // calls that follow, so a call may carry frames of voices gone since.
     static constexpr uint32_t allParts = (1u << numParts) - 1;
     static constexpr int listeningInterval = 4;   // blocks between readings of the voice list
-    uint32_t partsSounding = allParts;      // heard at the last reading, or given a note since
+    uint32_t partsSounding = allParts;      // heard at the last reading, or given a message since
     int blocksSinceListening = 0;
     uint32_t partsBuffered = allParts;      // whose voices rendered the frames left over
     int bufferedFrames = 0;                 // frames left over in the synthesiser, below 64

@@ -177,7 +177,7 @@ void SoundEngine::applySilencing() noexcept
         {
             auto& held = keysHeld[(size_t) part];
 
-            for (int key = 0; held.any() && key < 128; ++key)
+            for (int key = 0; held.any() && key < numKeys; ++key)
             {
                 if (held[(size_t) key])
                 {

@@ -76,8 +76,8 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
         StageTimes::Clock clock (stageTimes);
 
         // Every few blocks, before the first pass: until the next reading,
-        // the parts given notes join the parts heard, so the set errs only
-        // towards passing a buffer that stays silent.
+        // the parts given messages join the parts heard, so the set errs
+        // only towards passing a buffer that stays silent.
         if (block.pos == 0 && ++blocksSinceListening >= listeningInterval)
         {
             listenForLiveParts();
@@ -299,9 +299,9 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
 
         clock.lap (StageTimes::clearing);
 
-        // The synthesiser adds each of its 32 groups into every buffer it is
-        // given, sounding or not: only the parts that may sound get theirs,
-        // and only the sends that are read. FluidSynth orders each group's
+        // The synthesiser adds each of its 16 groups and their sends into
+        // every buffer it is given, sounding or not: only the parts that may
+        // sound get theirs, and only the sends that are read. FluidSynth orders each group's
         // sends as reverb L, reverb R, chorus L, chorus R; the left halves
         // carry the part's sends, the right halves are never read.
         partsLive = skipSilentParts ? partsSounding | (bufferedFrames > 0 ? partsBuffered : 0u) : allParts;
