@@ -365,20 +365,33 @@ TEST_F (PartEditPageTest, ANoteOffDueAfterTheProcessorHasGoneIsDropped)
 {
     // A host may close the editor and destroy the plug-in within the note's
     // 400 ms: the pending note-off must not reach a processor that is gone.
-    // Nothing here can see such a use; the suite's AddressSanitizer run in
-    // CI reports it, so this test only sets the scene for that run.
-    auto harness = std::make_unique<ProcessorHarness> (false);
-    const PanelActions actions { harness->processor };
-
+    // The messages go to a recording sink behind the same weak reference
+    // that guards the processor's queue, so what gets past it shows here,
+    // and the processor that stays shows that the note-off is due at all.
+    for (const bool processorGoes : { false, true })
     {
-        PartEditPage doomed { actions.getPart, actions.send, actions.sendGroup, actions.programName };
-        doomed.playNote (60);
-    }
-    harness.reset();
+        SCOPED_TRACE (processorGoes ? "processor gone" : "processor kept");
+        auto harness = std::make_unique<ProcessorHarness> (false);
+        std::vector<juce::MidiMessage> arrived;
+        const PanelActions actions { harness->processor, [&arrived] (const juce::MidiMessage& m) { arrived.push_back (m); } };
 
-    int ticks = 0;
-    EditorBridge::pumpMessagesUntil ([&ticks] { return ++ticks < 0; }, 700);
-    SUCCEED();
+        auto markerRan = std::make_shared<bool> (false);
+
+        {
+            PartEditPage doomed { actions.getPart, actions.send, actions.sendGroup, actions.programName };
+            doomed.playNote (60);
+        }
+
+        // Due after the note-off's 400 ms: once it has run, so has the note-off.
+        juce::Timer::callAfterDelay (450, [markerRan] { *markerRan = true; });
+        ASSERT_EQ (bytesOf (arrived), (Bytes { 0x90, 60, 100 }));
+
+        if (processorGoes)
+            harness.reset();
+
+        ASSERT_TRUE (EditorBridge::pumpMessagesUntil ([markerRan] { return *markerRan; }, 5000));
+        EXPECT_EQ (bytesOf (arrived), processorGoes ? (Bytes { 0x90, 60, 100 }) : (Bytes { 0x90, 60, 100, 0x80, 60, 0 }));
+    }
 }
 
 TEST_F (PartEditPageTest, PreviewPlaysMiddleCOrTheSelectedDrumNote)
