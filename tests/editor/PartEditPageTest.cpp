@@ -643,7 +643,10 @@ TEST_F (PartEditPageTest, LayoutAtThePanelsSize)
     EXPECT_EQ (I::sound (page, 0).getBounds(), R (358, 197, 84, 75));
     EXPECT_EQ (I::eqOn (page).getBounds(), R (670, 297, 48, 22));
 
-    // Squeezed to a few pixels: nothing gets a negative size.
+    // Squeezed to a few pixels: no area the page computes gets a negative
+    // size. Its children's bounds cannot show one: the framework clamps a
+    // component's size to zero in setBounds. The areas are the page's own
+    // arithmetic and must not need that.
     for (const auto size : { juce::Point { 3, 3 }, { 40, 500 }, { 732, 20 }, { 0, 0 } })
     {
         for (const int part : { 0, 9 })
@@ -656,15 +659,12 @@ TEST_F (PartEditPageTest, LayoutAtThePanelsSize)
                 EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << where << " " << what << " " << r.toString();
             };
 
-            // The framework clamps a component's own size; the page's areas
-            // and the bounds it computes must not need it.
-            for (auto* child : page.getChildren())
-                check (child->getBounds(), child->getName());
             for (const auto& g : I::melodicGroups (page))
                 check (g.area, g.title);
             for (const auto& g : I::kitGroups (page))
                 check (g.area, g.title);
             check (I::helpArea (page), "help");
+            check (I::swatchArea (page), "swatch");
         }
     }
 }
