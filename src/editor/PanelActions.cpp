@@ -18,11 +18,15 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
 
     // A copy of send may outlive the editor (a preview's delayed note-off), and
     // the host may destroy the processor soon after the editor: what arrives
-    // after the processor has gone is dropped.
+    // after the processor has gone is dropped, on either road.
+    const juce::WeakReference<ORV1Processor> weak (proc);
+    MidiSink deliver;
+    MidiGroupSink deliverGroup;
+
     if (midiSink)
     {
-        send = std::move (midiSink);
-        sendGroup = [sink = send] (const juce::MidiBuffer& group)
+        deliver = std::move (midiSink);
+        deliverGroup = [sink = deliver] (const juce::MidiBuffer& group)
         {
             for (const auto event : group)
                 sink (event.getMessage());
@@ -30,20 +34,21 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
     }
     else
     {
-        const juce::WeakReference<ORV1Processor> weak (proc);
-
-        send = [weak] (const juce::MidiMessage& m)
-        {
-            if (auto* live = weak.get())
-                live->queueMidi (m);
-        };
-
-        sendGroup = [weak] (const juce::MidiBuffer& group)
-        {
-            if (auto* live = weak.get())
-                live->queueMidiGroup (group);
-        };
+        deliver = [proc] (const juce::MidiMessage& m) { proc->queueMidi (m); };
+        deliverGroup = [proc] (const juce::MidiBuffer& group) { proc->queueMidiGroup (group); };
     }
+
+    send = [weak, deliver = std::move (deliver)] (const juce::MidiMessage& m)
+    {
+        if (weak.get() != nullptr)
+            deliver (m);
+    };
+
+    sendGroup = [weak, deliverGroup = std::move (deliverGroup)] (const juce::MidiBuffer& group)
+    {
+        if (weak.get() != nullptr)
+            deliverGroup (group);
+    };
 
     programName = [proc] (int bank, int program) { return proc->getEngine().presetName (bank, program); };
     getPart     = [proc] (int part) { return proc->getEngine().getPartState (part); };

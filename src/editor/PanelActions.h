@@ -31,7 +31,8 @@ struct PanelActions
     using MidiGroupSink = std::function<void (const juce::MidiBuffer&)>;
 
     /** [message] `send`, `sendGroup` and the panic go to `midiSink`, message
-        by message, or to the processor's queue when it is empty. */
+        by message, or to the processor's queue when it is empty; either way
+        only while the processor exists. */
     explicit PanelActions (ORV1Processor&, MidiSink midiSink = {});
 
     MidiSink send;                                              // a part's MIDI, unchanged

@@ -10,25 +10,6 @@
 
 namespace
 {
-    bool near (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
-    // Small antialiased text seldom hits its exact colour: a pixel within a
-    // few steps of it counts.
-    bool anyPixel (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (near (image.getPixelAt (x, y), colour, tolerance))
-                    return true;
-
-        return false;
-    }
-
     juce::Rectangle<int> scaled (juce::Rectangle<int> r, double s)
     {
         return r.toDouble().transformedBy (juce::AffineTransform::scale ((float) s)).toNearestInt();
@@ -130,6 +111,11 @@ TEST (EditorSnapshot, SixLanguagesAndTheOtherPages)
         const auto effects = snapshot (open.editor());
         writeSnapshot (effects, "editor-effects-" + code);
         EXPECT_FALSE (anyPixel (effects, { 20, 55, 40, 16 }, LookColours::textDim));
+
+        // ... where the effects page draws its three section titles instead.
+        if (language == 0)
+            for (const int y : { 66, 200, 334 })
+                EXPECT_TRUE (anyPixel (effects, { 32, y + 16, 130, 24 }, LookColours::textLight, 0)) << "section at " << y;
 
         // Every bottom button keeps its text inside the strip and apart from
         // its neighbours; the sound-bank button fits between its neighbours.

@@ -42,6 +42,11 @@ void dispatchPendingMessages();
 /** The whole editor drawn as the host would show it. */
 juce::Image snapshot (juce::Component&);
 
+/** Whether any pixel of the area is within tolerance (in each of red, green
+    and blue) of the colour: small antialiased text seldom hits its exact
+    colour. */
+bool anyPixel (const juce::Image&, juce::Rectangle<int> area, juce::Colour, int tolerance = 24);
+
 /** Writes an image as <name>.png into the snapshot folder of the build;
     false when the file could not be written. */
 bool writeSnapshot (const juce::Image&, const juce::String& name);

@@ -2,6 +2,8 @@
 
 #include "engine/SettingsWords.h"
 #include "look/CategoryColours.h"
+#include "look/LookColours.h"
+#include "look/PaletteOf.h"
 #include "support/MidiSequence.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,37 @@ namespace
     }
 
     juce::Colour at (const juce::Image& image, int x, int y)    { return image.getPixelAt (x, y); }
+
+    /** The effects page as setUpInstrument leaves it (reverb off, chorus on,
+        feedback 85 %), in editor coordinates: the page lies at (14, 66), its
+        sections 124 high at page y 0, 134 and 268, each with its title at
+        (+18, +16), its ON button at (+18, +68) 56 x 26, and the knobs from
+        page x 352, 88 apart, their value boxes the bottom 20 of 90. */
+    void probeEffectsPage (const juce::Image& image, const Palette& palette)
+    {
+        const juce::Colour accent (palette.accent), rowFill (palette.rowFill), background (palette.background);
+        const int sectionY[] = { 66, 200, 334 };
+
+        for (const auto y : sectionY)
+        {
+            SCOPED_TRACE (y);
+            EXPECT_TRUE (anyPixel (image, { 32, y + 16, 130, 24 }, LookColours::textLight, 0));  // the title
+            EXPECT_EQ (at (image, 700, y + 14).getARGB(), rowFill.getARGB());               // the section's fill
+            EXPECT_EQ (at (image, 400, y + 129).getARGB(), background.getARGB());           // the gap below it
+        }
+
+        // Reverb off: its ON button unlit with dim text; chorus on: lit with dark text.
+        EXPECT_EQ (at (image, 36, 66 + 81).getARGB(), palette.buttonFill.getARGB());
+        EXPECT_TRUE (anyPixel (image, { 32, 66 + 68, 56, 26 }, LookColours::textDim, 8));
+        EXPECT_FALSE (anyPixel (image, { 32, 66 + 68, 56, 26 }, accent, 8));
+        EXPECT_EQ (at (image, 36, 200 + 81).getARGB(), accent.getARGB());
+        EXPECT_TRUE (anyPixel (image, { 32, 200 + 68, 56, 26 }, LookColours::textDark, 8));
+
+        // FEEDBACK's value text in the accent; the dimmed TIME's not.
+        const auto valueBox = [] (int section, int knob) { return juce::Rectangle<int> (366 + 88 * knob + 5, section + 18 + 70, 78, 20); };
+        EXPECT_TRUE (anyPixel (image, valueBox (200, 2), accent, 0));
+        EXPECT_FALSE (anyPixel (image, valueBox (66, 0), accent, 16));
+    }
 }
 
 TEST (PagesSnapshot, PartsAndEffectsInTwoColoursAndTwoLanguages)
@@ -82,5 +115,8 @@ TEST (PagesSnapshot, PartsAndEffectsInTwoColoursAndTwoLanguages)
         const auto effects = snapshot (open.editor());
         writeSnapshot (effects, "effects-page-" + name);
         EXPECT_TRUE (folder.getChildFile ("effects-page-" + name + ".png").existsAsFile());
+
+        if (name.endsWith ("-en"))
+            probeEffectsPage (effects, paletteOf (panel));
     });
 }

@@ -13,33 +13,6 @@
 
 using Rect = juce::Rectangle<int>;
 
-namespace
-{
-    // The panel is laid out before it joins the editor, so its buttons are
-    // as wide as the framework's default look measures their texts (at the
-    // button's height), not as wide as ORV1Look, which draws them, would.
-    int wantedWidth (juce::TextButton& button, int height, int minimum, const juce::String& otherText = {})
-    {
-        juce::LookAndFeel_V4 defaultLook;
-        const auto font = defaultLook.getTextButtonFont (button, height);
-        const auto widest = juce::jmax (font.getStringWidthFloat (button.getButtonText()),
-                                        font.getStringWidthFloat (otherText));
-        return juce::jmax (juce::roundToInt (widest) + 24, minimum);
-    }
-
-    void expectButtonWidths (ORV1Editor::Panel& panel)
-    {
-        // The sound-bank button gives way to a wide voice display.
-        const int room = panel.voiceDisplay.getX() - panel.languageButton.getRight() - 26;
-        EXPECT_EQ (panel.soundBankButton.getWidth(), juce::jmin (wantedWidth (panel.soundBankButton, 26, 104), room));
-        EXPECT_EQ (panel.panicButton.getWidth(), wantedWidth (panel.panicButton, 28, 84));
-        EXPECT_EQ (panel.resetButton.getWidth(), wantedWidth (panel.resetButton, 28, 104));
-        EXPECT_EQ (panel.pageButton.getWidth(), wantedWidth (panel.pageButton, 28, 90, Lang::translate ("Parts")));
-        EXPECT_EQ (panel.importButton.getWidth(), wantedWidth (panel.importButton, 28, 118));
-        EXPECT_EQ (panel.performanceButton.getWidth(), wantedWidth (panel.performanceButton, 28, 118));
-    }
-}
-
 TEST (Panel, LayoutAtTheDesignSize)
 {
     ScopedLanguage english (0);
@@ -88,18 +61,40 @@ TEST (Panel, LayoutAtTheDesignSize)
     const auto status = panel.getStatusArea();
     EXPECT_EQ (status, Rect (20, 514, panel.performanceButton.getX() - 10 - 14 - 12, 36));
     EXPECT_EQ (status.getRight(), panel.performanceButton.getX() - 16);
-
-    expectButtonWidths (panel);
 }
 
-TEST (Panel, ButtonsFitTheirTranslatedTexts)
+TEST (Panel, ButtonsAsWideAsTheirTextsInEnglishAndInALongTranslation)
 {
-    for (int language : { 1, 3, 5 })
+    // The panel is laid out before it joins the editor, so its buttons are
+    // as wide as the framework's default look measures their texts (at the
+    // button's height), + 24, at least their minimums; ORV1Look draws them.
+    // Bounds as measured and as the snapshots editor-language-en.png and
+    // editor-language-es.png show them.
+    struct Case { int language; Rect bank, performance, import, page, reset, panic; int statusWidth; };
+    const Case cases[] =
     {
-        SCOPED_TRACE (language);
-        ScopedLanguage translated (language);
+        // English: "Reset GM2", "Effects" and "Panic" at their minimums.
+        { 0, { 419, 17, 117, 26 }, { 176, 518, 125, 28 }, { 311, 518, 127, 28 }, { 448, 518, 90, 28 },
+             { 548, 518, 104, 28 }, { 662, 518, 84, 28 }, 140 },
+        // Spanish: "Banco de sonidos…", "Importar TTS-1…" and "Reiniciar GM2" wider than English.
+        { 3, { 392, 17, 150, 26 }, { 147, 518, 125, 28 }, { 282, 518, 141, 28 }, { 433, 518, 90, 28 },
+             { 533, 518, 119, 28 }, { 662, 518, 84, 28 }, 111 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        ScopedLanguage language (c.language);
         OpenEditor open;
-        expectButtonWidths (open.panel());
+        auto& panel = open.panel();
+
+        EXPECT_EQ (panel.soundBankButton.getBounds(), c.bank);
+        EXPECT_EQ (panel.performanceButton.getBounds(), c.performance);
+        EXPECT_EQ (panel.importButton.getBounds(), c.import);
+        EXPECT_EQ (panel.pageButton.getBounds(), c.page);
+        EXPECT_EQ (panel.resetButton.getBounds(), c.reset);
+        EXPECT_EQ (panel.panicButton.getBounds(), c.panic);
+        EXPECT_EQ (panel.getStatusArea().getWidth(), c.statusWidth);
     }
 }
 

@@ -365,20 +365,33 @@ TEST_F (PartEditPageTest, ANoteOffDueAfterTheProcessorHasGoneIsDropped)
 {
     // A host may close the editor and destroy the plug-in within the note's
     // 400 ms: the pending note-off must not reach a processor that is gone.
-    // Nothing here can see such a use; the suite's AddressSanitizer run in
-    // CI reports it, so this test only sets the scene for that run.
-    auto harness = std::make_unique<ProcessorHarness> (false);
-    const PanelActions actions { harness->processor };
-
+    // The messages go to a recording sink behind the same weak reference
+    // that guards the processor's queue, so what gets past it shows here,
+    // and the processor that stays shows that the note-off is due at all.
+    for (const bool processorGoes : { false, true })
     {
-        PartEditPage doomed { actions.getPart, actions.send, actions.sendGroup, actions.programName };
-        doomed.playNote (60);
-    }
-    harness.reset();
+        SCOPED_TRACE (processorGoes ? "processor gone" : "processor kept");
+        auto harness = std::make_unique<ProcessorHarness> (false);
+        std::vector<juce::MidiMessage> arrived;
+        const PanelActions actions { harness->processor, [&arrived] (const juce::MidiMessage& m) { arrived.push_back (m); } };
 
-    int ticks = 0;
-    EditorBridge::pumpMessagesUntil ([&ticks] { return ++ticks < 0; }, 700);
-    SUCCEED();
+        auto markerRan = std::make_shared<bool> (false);
+
+        {
+            PartEditPage doomed { actions.getPart, actions.send, actions.sendGroup, actions.programName };
+            doomed.playNote (60);
+        }
+
+        // Due after the note-off's 400 ms: once it has run, so has the note-off.
+        juce::Timer::callAfterDelay (450, [markerRan] { *markerRan = true; });
+        ASSERT_EQ (bytesOf (arrived), (Bytes { 0x90, 60, 100 }));
+
+        if (processorGoes)
+            harness.reset();
+
+        ASSERT_TRUE (EditorBridge::pumpMessagesUntil ([markerRan] { return *markerRan; }, 5000));
+        EXPECT_EQ (bytesOf (arrived), processorGoes ? (Bytes { 0x90, 60, 100 }) : (Bytes { 0x90, 60, 100, 0x80, 60, 0 }));
+    }
 }
 
 TEST_F (PartEditPageTest, PreviewPlaysMiddleCOrTheSelectedDrumNote)
@@ -630,7 +643,10 @@ TEST_F (PartEditPageTest, LayoutAtThePanelsSize)
     EXPECT_EQ (I::sound (page, 0).getBounds(), R (358, 197, 84, 75));
     EXPECT_EQ (I::eqOn (page).getBounds(), R (670, 297, 48, 22));
 
-    // Squeezed to a few pixels: nothing gets a negative size.
+    // Squeezed to a few pixels: no area the page computes gets a negative
+    // size. Its children's bounds cannot show one: the framework clamps a
+    // component's size to zero in setBounds. The areas are the page's own
+    // arithmetic and must not need that.
     for (const auto size : { juce::Point { 3, 3 }, { 40, 500 }, { 732, 20 }, { 0, 0 } })
     {
         for (const int part : { 0, 9 })
@@ -643,15 +659,12 @@ TEST_F (PartEditPageTest, LayoutAtThePanelsSize)
                 EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << where << " " << what << " " << r.toString();
             };
 
-            // The framework clamps a component's own size; the page's areas
-            // and the bounds it computes must not need it.
-            for (auto* child : page.getChildren())
-                check (child->getBounds(), child->getName());
             for (const auto& g : I::melodicGroups (page))
                 check (g.area, g.title);
             for (const auto& g : I::kitGroups (page))
                 check (g.area, g.title);
             check (I::helpArea (page), "help");
+            check (I::swatchArea (page), "swatch");
         }
     }
 }

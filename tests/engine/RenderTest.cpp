@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace SignalMeasures;
@@ -25,6 +26,70 @@ namespace
         system.masterVolume = volume;
         engine.systemWord.store (SettingsWords::packSystem (system));
     }
+
+    /** The same blocks played on an engine that hands the synthesiser only
+        the buffers of parts that may sound and on one that hands it every
+        buffer in every block. A comparison proves something only when parts
+        were skipped and something sounded: expectSameSound checks both. */
+    struct SkipComparison
+    {
+        explicit SkipComparison (double rate = 48000.0)
+            : skipping (rate), plain (rate)
+        {
+            plain.engine.skipSilentParts = false;
+        }
+
+        template <typename Function>
+        void forBoth (Function&& f)     { f (skipping); f (plain); }
+
+        void render (int frames, const juce::MidiBuffer& midi = {})
+        {
+            plain.render (frames, midi);
+            skipping.render (frames, midi);
+            blocksSkipping += skipping.engine.partsLive != SoundEngine::allParts ? 1 : 0;
+            blocksPlainSkipped += plain.engine.partsLive != SoundEngine::allParts ? 1 : 0;
+        }
+
+        void renderFor (int frames)
+        {
+            for (int done = 0; done < frames; done += 512)
+                render (juce::jmin (512, frames - done));
+        }
+
+        /** Whether the skipping engine left the part out of the last block. */
+        bool skipped (int part) const   { return ((skipping.engine.partsLive >> part) & 1u) == 0; }
+
+        /** Both recordings alike to the bit on every channel; parts skipped in
+            at least minimumBlocksSkipping blocks (and never by the plain
+            engine); the sounding channels above -40 dB and every other
+            channel silent. */
+        void expectSameSound (std::initializer_list<int> soundingChannels, int minimumBlocksSkipping = 1) const
+        {
+            EXPECT_GE (blocksSkipping, minimumBlocksSkipping) << "blocks in which parts were skipped";
+            EXPECT_EQ (blocksPlainSkipped, 0);
+
+            for (int ch = 0; ch < (int) plain.recording().size(); ++ch)
+            {
+                const auto& a = skipping.channel (ch);
+                const auto& b = plain.channel (ch);
+                ASSERT_EQ (a.size(), b.size());
+
+                const auto sameBits = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; };
+                const auto differs = std::mismatch (a.begin(), a.end(), b.begin(), sameBits).first;
+                EXPECT_TRUE (differs == a.end()) << "channel " << ch << " differs from frame " << (differs - a.begin());
+
+                const auto level = peak (b.data(), (int) b.size());
+
+                if (std::find (soundingChannels.begin(), soundingChannels.end(), ch) != soundingChannels.end())
+                    EXPECT_GT (level, 0.01f) << "channel " << ch;
+                else
+                    EXPECT_EQ (level, 0.0f) << "channel " << ch << ": no part plays on its output";
+            }
+        }
+
+        RunningEngine skipping, plain;
+        int blocksSkipping = 0, blocksPlainSkipped = 0;
+    };
 }
 
 //==============================================================================
@@ -390,18 +455,15 @@ TEST (Render, PartsWithoutVoicesAreSkippedAndSoundAsPassingEveryBuffer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        RunningEngine skipping (c.rate), plain (c.rate);
+        SkipComparison compare (c.rate);
         juce::Random random (0x5eed);
-        int blocksSkipping = 0;
 
-        plain.engine.skipSilentParts = false;
-
-        for (auto* r : { &skipping, &plain })
+        compare.forBoth ([] (RunningEngine& r)
         {
-            r->engine.partOutput[9] = 2;
-            r->engine.parts[2].eqOn = true;     // rings on after its part falls silent
-            r->engine.parts[2].eqBass = 76;
-        }
+            r.engine.partOutput[9] = 2;
+            r.engine.parts[2].eqOn = true;      // rings on after its part falls silent
+            r.engine.parts[2].eqBass = 76;
+        });
 
         for (int block = 0; block < c.blocks; ++block)
         {
@@ -449,27 +511,16 @@ TEST (Render, PartsWithoutVoicesAreSkippedAndSoundAsPassingEveryBuffer)
                 {
                     const auto part = random.nextInt (16);
                     const auto mute = random.nextBool();
-                    skipping.engine.muted[(size_t) part] = mute;
-                    plain.engine.muted[(size_t) part] = mute;
+                    compare.forBoth ([&] (RunningEngine& r) { r.engine.muted[(size_t) part] = mute; });
                 }
             }
 
-            plain.render (frames, midi);
-            skipping.render (frames, midi);
-            blocksSkipping += skipping.engine.partsLive != SoundEngine::allParts ? 1 : 0;
-            ASSERT_EQ (plain.engine.partsLive, SoundEngine::allParts);
+            compare.render (frames, midi);
         }
 
-        EXPECT_GT (blocksSkipping, c.blocks / 4);
-
-        for (int ch = 0; ch < 8; ++ch)
-        {
-            const auto& a = skipping.channel (ch);
-            const auto& b = plain.channel (ch);
-            ASSERT_EQ (a.size(), b.size());
-            EXPECT_GT (peak (b.data(), (int) b.size()), ch < 2 || ch == 4 || ch == 5 ? 0.01f : -1.0f) << "channel " << ch;
-            EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << "channel " << ch;
-        }
+        // Part 10 plays on output 3, every other part on output 1; outputs 2
+        // and 4 carry nothing.
+        compare.expectSameSound ({ 0, 1, 4, 5 }, c.blocks / 4);
     }
 }
 
@@ -486,23 +537,17 @@ TEST (Render, AMonoPartsLegatoReturnOnANoteOffSoundsAsPassingEveryBuffer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        RunningEngine skipping, plain;
-        plain.engine.skipSilentParts = false;
+        SkipComparison compare;
 
-        for (auto* r : { &skipping, &plain })
-        {
-            r->render (512, events ({ { juce::MidiMessage::controllerEvent (1, c.controller, c.value), 0 },
-                                      { noteOn (1, 60), 1 },
-                                      { noteOn (1, 64), 2 } }));
-            r->render (512, events ({ { juce::MidiMessage::allSoundOff (1), 0 } }));
-            r->renderFor (4096);                                        // the voice list is read meanwhile
-            r->render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 100 } }));
-            r->renderFor (4096);
-        }
-
-        EXPECT_GT (peak (plain.channel (0).data(), (int) plain.channel (0).size()), 0.01f);
-        EXPECT_EQ (plain.channel (0), skipping.channel (0));
-        EXPECT_EQ (plain.channel (1), skipping.channel (1));
+        compare.render (512, events ({ { juce::MidiMessage::controllerEvent (1, c.controller, c.value), 0 },
+                                       { noteOn (1, 60), 1 },
+                                       { noteOn (1, 64), 2 } }));
+        compare.render (512, events ({ { juce::MidiMessage::allSoundOff (1), 0 } }));
+        compare.renderFor (4096);                                       // the voice list is read meanwhile
+        EXPECT_TRUE (compare.skipped (0)) << "part 1 is left out when its note-off comes";
+        compare.render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 100 } }));
+        compare.renderFor (4096);
+        compare.expectSameSound ({ 0, 1 });
     }
 }
 
@@ -512,12 +557,10 @@ TEST (Render, SeededStreamWithNoteOffsResetsAndModesSoundsAsPassingEveryBuffer)
     // mono and poly modes and the legato switch, GM resets between blocks,
     // and empty blocks.
     const int sizes[] = { 0, 1, 37, 63, 64, 65, 100, 255, 511, 512, 700, 1024 };
-    RunningEngine skipping, plain;
+    SkipComparison compare;
     juce::Random random (0x1e6a70);
-    plain.engine.skipSilentParts = false;
-    int firstDifference = -1;
 
-    for (int block = 0; block < 1000 && firstDifference < 0; ++block)
+    for (int block = 0; block < 1000; ++block)
     {
         const auto frames = sizes[random.nextInt ((int) std::size (sizes))];
         juce::MidiBuffer midi;
@@ -543,21 +586,13 @@ TEST (Render, SeededStreamWithNoteOffsResetsAndModesSoundsAsPassingEveryBuffer)
                 midi.addEvent (juce::MidiMessage::controllerEvent (ch, m[0], m[1]), at());
             }
             else if (roll < 96)
-            {
-                skipping.engine.resetGm2();
-                plain.engine.resetGm2();
-            }
+                compare.forBoth ([] (RunningEngine& r) { r.engine.resetGm2(); });
         }
 
-        plain.render (frames, midi);
-        skipping.render (frames, midi);
-
-        for (int c = 0; c < 8 && firstDifference < 0; ++c)
-            if (plain.channel (c) != skipping.channel (c))
-                firstDifference = block;
+        compare.render (frames, midi);
     }
 
-    EXPECT_EQ (firstDifference, -1) << "the first block that differs";
+    compare.expectSameSound ({ 0, 1 }, 250);
 }
 
 TEST (Render, AMutedMonoPartStaysSilentWhenANoteOffReturnsToAHeldKey)
@@ -591,22 +626,22 @@ TEST (Render, ADecayingMonoSoloPlayedLegatoSoundsAsPassingEveryBuffer)
     const juce::TemporaryFile bankFile (".sf2");
     ASSERT_TRUE (SoundFontWriter::write (bankFile.getFile(), bank));
 
-    RunningEngine skipping, plain;
-    plain.engine.skipSilentParts = false;
+    SkipComparison compare;
 
-    for (auto* r : { &skipping, &plain })
+    compare.forBoth ([&bankFile] (RunningEngine& r)
     {
-        ASSERT_EQ (r->engine.changeSoundBank (bankFile.getFile().getFullPathName(), false), "");
-        r->render (512, events ({ { juce::MidiMessage::controllerEvent (1, 126, 1), 0 }, { noteOn (1, 60), 10 } }));
-        r->render (512, events ({ { noteOn (1, 64), 10 } }));
-        r->renderFor (48000);
-        ASSERT_EQ (r->engine.voicesNow.load(), 0) << "both held keys have died away";
-        r->render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 100 } }));
-        r->renderFor (8192);
-    }
+        EXPECT_EQ (r.engine.changeSoundBank (bankFile.getFile().getFullPathName(), false), "");
+    });
+
+    compare.render (512, events ({ { juce::MidiMessage::controllerEvent (1, 126, 1), 0 }, { noteOn (1, 60), 10 } }));
+    compare.render (512, events ({ { noteOn (1, 64), 10 } }));
+    compare.renderFor (48000);
+    compare.forBoth ([] (RunningEngine& r) { EXPECT_EQ (r.engine.voicesNow.load(), 0) << "both held keys have died away"; });
+    EXPECT_TRUE (compare.skipped (0)) << "part 1 is left out when its note-off comes";
+    compare.render (512, events ({ { juce::MidiMessage::noteOff (1, 64), 100 } }));
+    compare.renderFor (8192);
 
     const auto from = 512 * 2 + 48000;
-    EXPECT_GT (peak (plain.channel (0).data() + from, 2048), 0.01f) << "the earlier key sounds again";
-    EXPECT_EQ (plain.channel (0), skipping.channel (0));
-    EXPECT_EQ (plain.channel (1), skipping.channel (1));
+    EXPECT_GT (peak (compare.plain.channel (0).data() + from, 2048), 0.01f) << "the earlier key sounds again";
+    compare.expectSameSound ({ 0, 1 });
 }
