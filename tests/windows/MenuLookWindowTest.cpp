@@ -121,16 +121,30 @@ TEST (MenusInTheLook, MenusWearThePopupFillTheAccentHighlightAndThe14pxFont)
         EXPECT_EQ (pixelsOf (image, items[1], accent), 0) << "only the highlighted item wears the accent";
         closeMenus (e);
 
-        // A menu the panel shows through its presenter: the sound-bank menu.
-        e.panel().soundBankButton.triggerClick();
-        menu = waitForMenus (e, 1);
-        ASSERT_NE (menu, nullptr) << "no sound-bank menu";
-        const auto bankImage = drawn (*menu);
-        const auto bankItems = itemAreas (*menu);
-        ASSERT_FALSE (bankItems.empty());
-        EXPECT_EQ (bankImage.getPixelAt (rightEnd (bankItems[0]).x, rightEnd (bankItems[0]).y),
-                   juce::Colour (LookColours::popupFill));
-        closeMenus (e);
+        // The other menus, each opened as the user opens it: the presenter's
+        // (sound bank), the language button's and the effects page's.
+        auto& panel = e.panel();
+        const std::vector<std::pair<const char*, std::function<void()>>> openers {
+            { "sound bank",  [&] { panel.soundBankButton.triggerClick(); } },
+            { "language",    [&] { click (e, panel.languageButton); } },
+            { "reverb type", [&] { panel.showPage (ORV1Editor::Panel::effectsPageIndex); panel.effectsPage->showReverbMenu(); } },
+            { "chorus type", [&] { panel.effectsPage->showChorusMenu(); } },
+        };
+
+        for (const auto& [name, open] : openers)
+        {
+            SCOPED_TRACE (name);
+            open();
+            menu = waitForMenus (e, 1);
+            ASSERT_NE (menu, nullptr) << "no menu";
+            const auto other = drawn (*menu);
+            const auto otherItems = itemAreas (*menu);
+            ASSERT_FALSE (otherItems.empty());
+            EXPECT_EQ (other.getPixelAt (rightEnd (otherItems.back()).x, rightEnd (otherItems.back()).y),
+                       juce::Colour (LookColours::popupFill));
+            EXPECT_EQ (otherItems.back().getHeight(), items[0].getHeight());
+            closeMenus (e);
+        }
     }
 }
 
