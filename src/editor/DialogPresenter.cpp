@@ -1,9 +1,11 @@
 #include "DialogPresenter.h"
 
+#include "look/MenuInLook.h"
+
 void DialogPresenter::showMenu (juce::PopupMenu menu, juce::Component& target,
                                 std::function<void (int)> onResult)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), std::move (onResult));
+    showMenuInLook (std::move (menu), target, std::move (onResult));
 }
 
 void DialogPresenter::showBox (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)

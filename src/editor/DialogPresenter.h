@@ -19,7 +19,7 @@ class DialogPresenter
 public:
     virtual ~DialogPresenter() = default;
 
-    /** [message] A popup menu under the target component. */
+    /** [message] A popup menu under the target component, in its look. */
     virtual void showMenu (juce::PopupMenu menu, juce::Component& target,
                            std::function<void (int)> onResult);
 

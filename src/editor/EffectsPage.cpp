@@ -5,6 +5,7 @@
 #include "lang/Lang.h"
 #include "look/LookColours.h"
 #include "look/LookFonts.h"
+#include "look/MenuInLook.h"
 #include "look/PaletteOf.h"
 #include "look/Styling.h"
 #include "plugin/ValueTexts.h"
@@ -230,22 +231,22 @@ void EffectsPage::chooseChorusType (int result)
 
 void EffectsPage::showReverbMenu()
 {
-    makeReverbMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (reverbTypeSelector.get()),
-                                    [safeThis = juce::Component::SafePointer<EffectsPage> (this)] (int result)
-                                    {
-                                        if (safeThis != nullptr)
-                                            safeThis->chooseReverbType (result);
-                                    });
+    showMenuInLook (makeReverbMenu(), *reverbTypeSelector,
+                    [safeThis = juce::Component::SafePointer<EffectsPage> (this)] (int result)
+                    {
+                        if (safeThis != nullptr)
+                            safeThis->chooseReverbType (result);
+                    });
 }
 
 void EffectsPage::showChorusMenu()
 {
-    makeChorusMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (chorusTypeSelector.get()),
-                                    [safeThis = juce::Component::SafePointer<EffectsPage> (this)] (int result)
-                                    {
-                                        if (safeThis != nullptr)
-                                            safeThis->chooseChorusType (result);
-                                    });
+    showMenuInLook (makeChorusMenu(), *chorusTypeSelector,
+                    [safeThis = juce::Component::SafePointer<EffectsPage> (this)] (int result)
+                    {
+                        if (safeThis != nullptr)
+                            safeThis->chooseChorusType (result);
+                    });
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "LanguageMenu.h"
 
 #include "lang/Lang.h"
+#include "look/MenuInLook.h"
 
 juce::PopupMenu LanguageMenu::build()
 {
@@ -16,8 +17,7 @@ juce::PopupMenu LanguageMenu::build()
 
 void LanguageMenu::show (juce::Component& target)
 {
-    build().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                           [] (int result) { choose (result); });
+    showMenuInLook (build(), target, [] (int result) { choose (result); });
 }
 
 void LanguageMenu::choose (int itemId)

@@ -533,6 +533,11 @@ void PartEditPage::paint (juce::Graphics& g)
                       helpArea, juce::Justification::centredLeft, 2, 0.9f);
 }
 
+void PartEditPage::lookAndFeelChanged()
+{
+    resized();
+}
+
 void PartEditPage::resized()
 {
     const auto W = getWidth();

@@ -87,6 +87,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Lays the page out again: the header's button widths are measured in
+        the look's button font, and the page is first laid out before the
+        panel joins the editor, in the framework's default look. */
+    void lookAndFeelChanged() override;
+
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;

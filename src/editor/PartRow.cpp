@@ -11,6 +11,7 @@
 #include "look/CategoryColours.h"
 #include "look/LookColours.h"
 #include "look/LookFonts.h"
+#include "look/MenuInLook.h"
 #include "look/PaletteOf.h"
 #include "widgets/TypedValue.h"
 
@@ -283,9 +284,8 @@ void PartRow::showInstrumentMenu (juce::Component& target, int part, const PartS
 {
     // The handler keeps its own copies: the row or page that opened the menu
     // may be gone (a language change rebuilds the panel) when it returns.
-    makeInstrumentMenu (ps, programName)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [sendGroup, part] (int result) { sendInstrumentChoice (result, part, sendGroup); });
+    showMenuInLook (makeInstrumentMenu (ps, programName), target,
+                    [sendGroup, part] (int result) { sendInstrumentChoice (result, part, sendGroup); });
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "lang/Lang.h"
 #include "look/LcdBox.h"
 #include "look/LookFonts.h"
+#include "look/MenuInLook.h"
 #include "look/PaletteOf.h"
 
 PartRow::OutputDisplay::OutputDisplay (PartRow& owner_)
@@ -51,12 +52,12 @@ void PartRow::OutputDisplay::mouseExit (const juce::MouseEvent&)   { repaint(); 
 
 void PartRow::OutputDisplay::mouseDown (const juce::MouseEvent&)
 {
-    makeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                              [safeThis = juce::Component::SafePointer<OutputDisplay> (this)] (int result)
-                              {
-                                  if (safeThis != nullptr)
-                                      safeThis->chooseOutput (result);
-                              });
+    showMenuInLook (makeMenu(), *this,
+                    [safeThis = juce::Component::SafePointer<OutputDisplay> (this)] (int result)
+                    {
+                        if (safeThis != nullptr)
+                            safeThis->chooseOutput (result);
+                    });
 }
 
 void PartRow::OutputDisplay::paint (juce::Graphics& g)

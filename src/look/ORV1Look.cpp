@@ -32,6 +32,10 @@ void ORV1Look::setDisplayColour (int index)
     setColour (juce::TooltipWindow::outlineColourId,           palette.outline);
     setColour (juce::TooltipWindow::textColourId,              textLight);
     setColour (juce::Slider::textBoxTextColourId,              textLight);
+
+    // The framework outlines a bar slider that has no text box in this
+    // colour; the bar is only its track and its value.
+    setColour (juce::Slider::textBoxOutlineColourId,           juce::Colours::transparentBlack);
 }
 
 //==============================================================================
@@ -60,6 +64,53 @@ juce::Font ORV1Look::getTextButtonFont (juce::TextButton&, int buttonHeight)
 juce::Font ORV1Look::getPopupMenuFont()
 {
     return LookFonts::regular (14.0f);
+}
+
+void ORV1Look::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                  bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                  const juce::String& text, const juce::String& shortcutKeyText,
+                                  const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    const auto name = text.trimStart();
+    const auto indent = text.substring (0, text.length() - name.length());
+
+    if (isSeparator || indent.isEmpty())
+    {
+        LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                           text, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    // Highlight, tick, arrow and shortcut as usual; the text is drawn here,
+    // in the same place and colour but shifted right by its leading spaces.
+    LookAndFeel_V4::drawPopupMenuItem (g, area, false, isActive, isHighlighted, isTicked, hasSubMenu,
+                                       {}, shortcutKeyText, icon, textColour);
+
+    auto r = area.reduced (1);
+    r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
+
+    auto font = getPopupMenuFont();
+    const auto maxFontHeight = (float) r.getHeight() / 1.3f;
+
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
+
+    r.removeFromLeft (juce::roundToInt (maxFontHeight));
+
+    if (icon != nullptr)
+        r.removeFromLeft (juce::roundToInt (maxFontHeight * 0.5f));
+
+    if (hasSubMenu)
+        r.removeFromRight ((int) (0.6f * getPopupMenuFont().getAscent()));
+
+    r.removeFromRight (3);
+    r.removeFromLeft (juce::roundToInt (font.getStringWidthFloat (indent)));
+
+    const auto colour = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
+    g.setColour (isHighlighted && isActive ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                           : colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    g.setFont (font);
+    g.drawFittedText (name, r, juce::Justification::centredLeft, 1);
 }
 
 //==============================================================================

@@ -34,8 +34,17 @@ public:
     /** Default typeface, regular, 14. */
     juce::Font getPopupMenuFont() override;
 
+    /** As LookAndFeel_V4 draws an item, except that an item whose text
+        starts with spaces keeps them as an indent (the framework's text
+        fitting would trim them), so a variation stands under its program. */
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area,
+                            bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                            const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+
     /** The bar style draws a thin rounded track with the slider's own track
-        colour as its value; the other styles are LookAndFeel_V4's. */
+        colour as its value, and nothing around it; the other styles are
+        LookAndFeel_V4's. */
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;

@@ -3,7 +3,7 @@
 // the keyboard and the boxes' own buttons; and the mouse on widgets whose
 // press opens windows of their own.
 
-#include "editor/EditorTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "support/TemporaryFolder.h"
 #include "support/Tts1ProjectWriter.h"
@@ -14,55 +14,6 @@
 
 namespace
 {
-    // Lets the message loop run, including the display's events, until the
-    // condition holds or 5 s have passed.
-    template <typename Condition>
-    bool runUntil (Condition condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            dispatchPendingMessages();
-            juce::Thread::sleep (10);
-        }
-
-        return true;
-    }
-
-    juce::AlertWindow* findAlertWindow()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-                if (alert->isVisible())
-                    return alert;
-
-        return nullptr;
-    }
-
-    // The open popup menu: the one window on the desktop that is neither the
-    // editor's nor a box.
-    juce::Component* findMenuWindow (juce::Component& editor)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* c = desktop.getComponent (i);
-
-            if (c != &editor && c->isVisible() && dynamic_cast<juce::AlertWindow*> (c) == nullptr
-                && dynamic_cast<juce::TooltipWindow*> (c) == nullptr)
-                return c;
-        }
-
-        return nullptr;
-    }
-
     void pressButton (juce::AlertWindow& alert, const juce::String& text)
     {
         for (auto* child : alert.getChildren())
@@ -86,52 +37,6 @@ namespace
 
         return texts;
     }
-
-    // An open editor in a window of its own, as a host shows it.
-    struct WindowedEditor  : OpenEditor
-    {
-        WindowedEditor()
-        {
-            editor().addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            editor().setTopLeftPosition (100, 100);
-            editor().setVisible (true);
-            runUntil ([this] { return editor().isShowing(); });
-        }
-
-        ~WindowedEditor()
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-
-            while (auto* alert = findAlertWindow())
-                alert->exitModalState (0);
-
-            dispatchPendingMessages();
-        }
-    };
-
-    // The left mouse button as the window system reports it to a window, in
-    // the window's own coordinates, 20 ms between events.
-    struct WindowMouse
-    {
-        explicit WindowMouse (juce::Component& w) : window (w) {}
-
-        void press (juce::Point<int> p)     { send (p, {}); send (p, juce::ModifierKeys::leftButtonModifier); }
-        void dragTo (juce::Point<int> p)    { send (p, juce::ModifierKeys::leftButtonModifier); }
-        void release (juce::Point<int> p)   { send (p, {}); }
-
-    private:
-        void send (juce::Point<int> p, juce::ModifierKeys buttons)
-        {
-            time += 20;
-            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), buttons,
-                                                juce::MouseInputSource::defaultPressure,
-                                                juce::MouseInputSource::defaultOrientation, time);
-            dispatchPendingMessages();
-        }
-
-        juce::Component& window;
-        juce::int64 time = juce::Time::currentTimeMillis();
-    };
 
     Tts1BlockWriter namedBlock (const char* partName, int program)
     {

@@ -1,0 +1,185 @@
+// The editor's popup menus as they open on a display (run under Xvfb): each
+// a window of its own on the desktop, outside the editor, drawn in the
+// editor's look and display colour.
+
+#include "WindowTestSupport.h"
+
+#include "editor/PartRowInspector.h"
+#include "look/DisplayColours.h"
+#include "look/LookColours.h"
+#include "look/LookFonts.h"
+#include "look/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::Image drawn (juce::Component& window)
+    {
+        return window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    }
+
+    // The menu's items, top to bottom, in the window's coordinates.
+    std::vector<juce::Rectangle<int>> itemAreas (juce::Component& window)
+    {
+        std::vector<juce::Rectangle<int>> areas;
+
+        for (auto* item : window.getChildren())
+            areas.push_back (item->getBounds());
+
+        return areas;
+    }
+
+    // Clicks a component of the editor as the window system reports it.
+    void click (WindowedEditor& e, juce::Component& c)
+    {
+        const auto at = e.editor().getLocalPoint (&c, c.getLocalBounds().getCentre());
+        WindowMouse mouse (e.editor());
+        mouse.press (at);
+        mouse.release (at);
+    }
+
+    juce::Component* waitForMenus (WindowedEditor& e, size_t count)
+    {
+        runUntil ([&] { return findMenuWindows (e.editor()).size() == count; });
+        const auto menus = findMenuWindows (e.editor());
+        return menus.size() == count ? menus.back() : nullptr;
+    }
+
+    void closeMenus (WindowedEditor& e)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        runUntil ([&] { return findMenuWindow (e.editor()) == nullptr; });
+    }
+
+    int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += image.getPixelAt (x, y) == colour ? 1 : 0;
+
+        return n;
+    }
+
+    // The leftmost column of an item, from x0 on, that holds a pixel clearly
+    // apart from the item's own background (taken at its right end); -1 for
+    // none.
+    int firstInkColumn (const juce::Image& image, juce::Rectangle<int> item, int x0)
+    {
+        const auto background = image.getPixelAt (item.getRight() - 3, item.getCentreY());
+
+        for (int x = item.getX() + x0; x < item.getRight(); ++x)
+            for (int y = item.getY(); y < item.getBottom(); ++y)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const auto distance = std::abs (p.getRed() - background.getRed())
+                                    + std::abs (p.getGreen() - background.getGreen())
+                                    + std::abs (p.getBlue() - background.getBlue());
+                if (distance > 150)
+                    return x - item.getX();
+            }
+
+        return -1;
+    }
+}
+
+TEST (MenusInTheLook, MenusWearThePopupFillTheAccentHighlightAndThe14pxFont)
+{
+    for (const int colour : { 0, 2 })
+    {
+        const juce::String key (displayColours[(size_t) colour].key);
+        SCOPED_TRACE (key);
+        WindowedEditor e (colour);
+        const auto accent = makePalette (colour).accent;
+
+        // A part row's output menu, opened by the mouse; the arrow key
+        // highlights its first item.
+        click (e, PartRowInspector::output (*e.panel().rows[0]));
+        auto* menu = waitForMenus (e, 1);
+        ASSERT_NE (menu, nullptr) << "no output menu";
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        dispatchPendingMessages();
+
+        const auto image = drawn (*menu);
+        writeSnapshot (image, "menu-output-" + key);
+        const auto items = itemAreas (*menu);
+        ASSERT_EQ (items.size(), 4u);
+
+        for (const auto& item : items)
+            EXPECT_EQ (item.getHeight(), juce::roundToInt (LookFonts::regular (14.0f).getHeight() * 1.3f))
+                << "items sized for the 14 px menu font";
+
+        // The right ends of the items hold no text, tick or arrow.
+        const auto rightEnd = [] (juce::Rectangle<int> item) { return juce::Point (item.getRight() - 4, item.getCentreY()); };
+        EXPECT_EQ (image.getPixelAt (rightEnd (items[0]).x, rightEnd (items[0]).y), accent) << "highlighted item";
+        EXPECT_EQ (image.getPixelAt (rightEnd (items[1]).x, rightEnd (items[1]).y), juce::Colour (LookColours::popupFill));
+        EXPECT_EQ (image.getPixelAt (menu->getWidth() / 2, menu->getHeight() - 2), juce::Colour (LookColours::popupFill))
+            << "inside the menu's frame, below its items";
+        EXPECT_GT (pixelsOf (image, items[0], juce::Colour (LookColours::textDark)), 0) << "dark text on the accent";
+        EXPECT_EQ (pixelsOf (image, items[1], accent), 0) << "only the highlighted item wears the accent";
+        closeMenus (e);
+
+        // The other menus, each opened as the user opens it: the presenter's
+        // (sound bank), the language button's and the effects page's.
+        auto& panel = e.panel();
+        const std::vector<std::pair<const char*, std::function<void()>>> openers {
+            { "sound bank",  [&] { panel.soundBankButton.triggerClick(); } },
+            { "language",    [&] { click (e, panel.languageButton); } },
+            { "reverb type", [&] { panel.showPage (ORV1Editor::Panel::effectsPageIndex); panel.effectsPage->showReverbMenu(); } },
+            { "chorus type", [&] { panel.effectsPage->showChorusMenu(); } },
+        };
+
+        for (const auto& [name, open] : openers)
+        {
+            SCOPED_TRACE (name);
+            open();
+            menu = waitForMenus (e, 1);
+            ASSERT_NE (menu, nullptr) << "no menu";
+            const auto other = drawn (*menu);
+            const auto otherItems = itemAreas (*menu);
+            ASSERT_FALSE (otherItems.empty());
+            EXPECT_EQ (other.getPixelAt (rightEnd (otherItems.back()).x, rightEnd (otherItems.back()).y),
+                       juce::Colour (LookColours::popupFill));
+            EXPECT_EQ (otherItems.back().getHeight(), items[0].getHeight());
+            closeMenus (e);
+        }
+    }
+}
+
+TEST (MenusInTheLook, VariationsStandIndentedUnderTheirProgram)
+{
+    WindowedEditor e;
+
+    // Row 1's instrument menu; its first submenu (the piano family) opened
+    // from the keyboard.
+    click (e, PartRowInspector::instrument (*e.panel().rows[0]));
+    auto* menu = waitForMenus (e, 1);
+    ASSERT_NE (menu, nullptr) << "no instrument menu";
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    auto* pianos = waitForMenus (e, 2);
+    ASSERT_NE (pianos, nullptr) << "no family submenu";
+
+    const auto image = drawn (*pianos);
+    writeSnapshot (image, "menu-instrument-pianos");
+    const auto items = itemAreas (*pianos);
+    ASSERT_GE (items.size(), 2u);
+
+    // "001  Acoustic Grand Piano" (ticked: the part plays it), then its
+    // first variation; the text starts past the tick column.
+    const auto font = LookFonts::regular (14.0f);
+    const int textStart = 20;
+    const auto capital = firstInkColumn (image, items[0], textStart);
+    const auto variation = firstInkColumn (image, items[1], textStart);
+    ASSERT_GE (capital, textStart);
+    ASSERT_GE (variation, textStart);
+
+    // The variation's name starts where nine spaces end, near the capital's
+    // name after "001" and two spaces.
+    const auto nameOfCapital = capital + juce::roundToInt (font.getStringWidthFloat ("001  "));
+    EXPECT_GE (variation - capital, juce::roundToInt (font.getStringWidthFloat ("001")));
+    EXPECT_NEAR (variation, nameOfCapital, 6);
+    closeMenus (e);
+}
