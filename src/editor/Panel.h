@@ -72,10 +72,13 @@ public:
     void switchSoundBank (const juce::String& path);
 
     /** [message] Performances: the menu, and the dialog that saves or loads
-        one; performanceChosen handles the dialog's answer. */
+        one; performanceChosen handles the dialog's answer (asking first when
+        a save would replace another existing file than the one chosen), and
+        savePerformance writes the current state to the file. */
     void showPerformanceMenu();
     void choosePerformance (bool save);
     void performanceChosen (bool save, const juce::File& file);
+    void savePerformance (const juce::File& file);
 
     /** [message] TTS-1 import: the project dialog, reading and scanning the
         chosen project, and the question and import for one instance. */
