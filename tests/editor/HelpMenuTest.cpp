@@ -27,7 +27,11 @@ namespace
         HelpEditor()
         {
             panel().dialogs = user.presenter();
-            panel().openDocument = [this] (const juce::File& f) { opened.add (f.getFullPathName()); return launcherWorks; };
+            panel().openDocument = [this] (const juce::File& f, std::function<void (bool)> verdict)
+            {
+                opened.add (f.getFullPathName());
+                verdicts.push_back ([this, verdict] { verdict (launcherWorks); });
+            };
             panel().openWebPage = [this] (const juce::URL& u) { pages.add (u.toString (true)); };
         }
 
@@ -35,7 +39,14 @@ namespace
 
         DialogRecorder user;
         juce::StringArray opened, pages;
+        std::vector<std::function<void()>> verdicts;     // the launcher's, given when the test says
         bool launcherWorks = true;
+
+        void giveVerdicts()
+        {
+            for (auto& v : std::exchange (verdicts, {}))
+                v();
+        }
     };
 }
 
@@ -64,19 +75,30 @@ TEST (HelpMenu, ManualInTheUiLanguageFallsBackToEnglishAndAMissingOneIsReportedW
 
     english.replaceWithText ("%PDF-1.4");
     panel.openManual();
+    e.giveVerdicts();
     EXPECT_EQ (e.opened, juce::StringArray (english.getFullPathName()));
 
     const auto german = e.manual ("Orvanta - Handbuch.pdf");
     german.replaceWithText ("%PDF-1.4");
     panel.openManual();
+    e.giveVerdicts();
     EXPECT_EQ (e.opened[1], german.getFullPathName());
     EXPECT_EQ (e.user.boxes.size(), 1u);
 
-    // A launcher that fails is reported like a missing file.
+    // A launcher that fails is reported like a missing file, when its
+    // verdict comes.
     e.launcherWorks = false;
     panel.openManual();
+    EXPECT_EQ (e.user.boxes.size(), 1u);
+    e.giveVerdicts();
     ASSERT_EQ (e.user.boxes.size(), 2u);
     EXPECT_TRUE (e.user.boxes.back().text().endsWith ("\n" + german.getFullPathName()));
+
+    // A verdict after the editor closed shows nothing.
+    panel.openManual();
+    e.view.reset();
+    e.giveVerdicts();
+    EXPECT_EQ (e.user.boxes.size(), 2u);
 }
 
 TEST (HelpMenu, UpdateResultsOfferTheDownloadOnlyForANewerVersion)

@@ -201,7 +201,7 @@ TEST (DialogWindows, DismissedMenuChangesNothingAndTheHelpMenuNamesAMissingManua
 
     // Help menu, "Open the manual" with no manual installed: the box names
     // the English file.
-    panel.openDocument = [] (const juce::File&) { return true; };
+    panel.openDocument = [] (const juce::File&, std::function<void (bool)> verdict) { verdict (true); };
     panel.helpButton.triggerClick();
     ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; }));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
