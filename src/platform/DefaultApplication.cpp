@@ -127,7 +127,10 @@ void DefaultApplication::open (const juce::String& fileOrAddress, std::function<
         const auto child = fork();
 
         if (child == 0)
+        {
+            close (fds[0]);
             runIntermediate (path.c_str(), arguments, fds[1]);
+        }
 
         close (fds[1]);
 
