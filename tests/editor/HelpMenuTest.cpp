@@ -2,6 +2,8 @@
 #include "EditorTestSupport.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,43 @@ TEST (HelpMenu, ManualInTheUiLanguageFallsBackToEnglishAndAMissingOneIsReportedW
     e.view.reset();
     e.giveVerdicts();
     EXPECT_EQ (e.user.boxes.size(), 2u);
+}
+
+TEST (HelpMenu, AManualTheRealLauncherFailsToOpenIsReportedOnceItsVerdictComesAndNotAfterTheEditorCloses)
+{
+    // The panel's own launcher, with an xdg-open on PATH that fails.
+    const auto bin = createTemporaryFolder ("orvanta-launcher");
+    bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nexit 3\n", false, false, "\n");
+    bin.getChildFile ("xdg-open").setExecutePermission (true);
+    ScopedEnvironmentVariable path ("PATH", bin.getFullPathName());
+
+    for (const bool closeFirst : { false, true })
+    {
+        SCOPED_TRACE (closeFirst ? "editor closed" : "editor open");
+        OpenEditor e;
+        DialogRecorder user;
+        e.panel().dialogs = user.presenter();
+        const auto manual = e.harness.product.folder().getChildFile ("Orvanta - Manual.pdf");
+        manual.replaceWithText ("%PDF-1.4");
+
+        e.panel().openManual();
+        EXPECT_TRUE (user.boxes.empty());          // the launcher was not waited for
+
+        if (closeFirst)
+        {
+            e.view.reset();
+            juce::Thread::sleep (300);
+            dispatchPendingMessages();
+            EXPECT_TRUE (user.boxes.empty());
+            continue;
+        }
+
+        ASSERT_TRUE (waitFor ([&] { return ! user.boxes.empty(); }));
+        EXPECT_EQ (user.boxes.back().title(), "Manual");
+        EXPECT_EQ (user.boxes.back().text(), "The manual could not be opened:\n" + manual.getFullPathName());
+    }
+
+    bin.deleteRecursively();
 }
 
 TEST (HelpMenu, UpdateResultsOfferTheDownloadOnlyForANewerVersion)
