@@ -17,14 +17,14 @@
 std::optional<double> parseTypedValue (const juce::String& text);
 
 /** [any] A typed number clamped to lowest..highest (an infinity gives the
-    nearer end); nothing for NaN. */
+    nearer end); nothing for NaN. Every typed entry clamps through this
+    before a number meets an int. */
 std::optional<double> clampTypedValue (double typed, double lowest, double highest);
 
 /** [any] A typed number as an int in minimum..maximum: clamped first, then
     rounded to nearest (halves to even), so a number beyond the int range or
     an infinity gives the nearer end instead of whatever a conversion out of
-    range happens to give. Nothing for NaN. Every typed entry converts
-    through this. */
+    range happens to give. Nothing for NaN. */
 std::optional<int> typedValueToInt (double typed, int minimum, int maximum);
 
 /** [message] The value in minimum..maximum whose display text (formatter)
