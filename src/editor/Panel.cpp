@@ -6,7 +6,6 @@
 #include "look/LookFonts.h"
 #include "look/PaletteOf.h"
 #include "look/Styling.h"
-#include "platform/DefaultApplication.h"
 #include "plugin/ORV1Processor.h"
 
 #include <array>
@@ -98,8 +97,11 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
         if (safe != nullptr)
             safe->showUpdateResult (latest);
     };
-    openDocument = [] (const juce::File& file) { return openWithDefaultApplication (file.getFullPathName()); };
-    openWebPage = [] (const juce::URL& address) { openWithDefaultApplication (address.toString (true)); };
+    openDocument = [this] (const juce::File& file, std::function<void (bool)> onVerdict)
+    {
+        launcher.open (file.getFullPathName(), std::move (onVerdict));
+    };
+    openWebPage = [this] (const juce::URL& address) { launcher.open (address.toString (true), {}); };
     addAndMakeVisible (helpButton);
 
     swatches.onChange = [this] (int colour) { chooseDisplayColour (colour); };

@@ -11,6 +11,7 @@
 #include "editor/UpdateCheck.h"
 #include "editor/VoiceDisplay.h"
 #include "import/Tts1Instance.h"
+#include "platform/DefaultApplication.h"
 
 #include <memory>
 #include <vector>
@@ -72,10 +73,13 @@ public:
     void switchSoundBank (const juce::String& path);
 
     /** [message] Performances: the menu, and the dialog that saves or loads
-        one; performanceChosen handles the dialog's answer. */
+        one; performanceChosen handles the dialog's answer (asking first when
+        a save would replace another existing file than the one chosen), and
+        savePerformance writes the current state to the file. */
     void showPerformanceMenu();
     void choosePerformance (bool save);
     void performanceChosen (bool save, const juce::File& file);
+    void savePerformance (const juce::File& file);
 
     /** [message] TTS-1 import: the project dialog, reading and scanning the
         chosen project, and the question and import for one instance. */
@@ -84,17 +88,21 @@ public:
     void confirmImport (size_t index);
 
     /** [message] Help: the menu (manual, update check), the manual in the UI
-        language, and the answer of the update check. */
+        language (a missing file or a failed launcher reported by
+        reportManualNotOpened), and the answer of the update check. */
     void showHelpMenu();
     void openManual();
+    void reportManualNotOpened (const juce::File& file);
     void showUpdateResult (const juce::String& latest);
 
     /** Shows menus, boxes and file dialogs; tests put their own in its place. */
     std::unique_ptr<DialogPresenter> dialogs = std::make_unique<DialogPresenter>();
 
-    /** Opens a document with the system's default application; false when
-        that failed. Tests put their own in its place. */
-    std::function<bool (const juce::File&)> openDocument;
+    /** Opens a document with the system's default application and returns
+        at once; the verdict (false when that failed) comes later on the
+        message thread, never after the panel is gone. Tests put their own in
+        its place. */
+    std::function<void (const juce::File&, std::function<void (bool opened)>)> openDocument;
 
     /** Opens a web page in the default browser. Tests put their own in its
         place. */
@@ -119,6 +127,7 @@ public:
     LanguageButton languageButton;
 
     std::unique_ptr<juce::FileChooser> chooser;     // the one file dialog open at a time
+    DefaultApplication launcher;                    // behind openDocument and openWebPage
     UpdateCheck updateCheck;
     std::vector<Tts1Instance> tts1Instances;        // of the last project read
 

@@ -149,11 +149,31 @@ void ORV1Editor::Panel::performanceChosen (bool save, const juce::File& chosen)
 
     if (save)
     {
-        // "Song", "Song.xml" and "Song.orvperf" all write Song.orvperf.
+        // "Song", "Song.xml" and "Song.orvperf" all write Song.orvperf. The
+        // dialog asked about the name as typed only, so another existing
+        // file that this would replace ("Live 1.2" writes "Live 1.orvperf")
+        // is asked about here.
         const auto file = chosen.withFileExtension (performanceExtension);
 
-        if (! writePerformance (processor.getSynthState(), file))
-            showMessage (Lang::translate ("Save performance"), Lang::translate ("This file could not be written."));
+        if (file == chosen || ! file.exists())
+        {
+            savePerformance (file);
+            return;
+        }
+
+        dialogs->showBox (juce::MessageBoxOptions()
+                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                              .withTitle (Lang::translate ("Save performance"))
+                              .withMessage (Lang::translate ("The file \"%1\" already exists. Do you want to replace it?")
+                                                .replace ("%1", file.getFileName()))
+                              .withButton (Lang::translate ("Replace"))
+                              .withButton (Lang::translate ("Cancel"))
+                              .withAssociatedComponent (this),
+                          [safe = SafePanel (this), file] (int result)
+        {
+            if (safe != nullptr && result == 1)
+                safe->savePerformance (file);
+        });
 
         return;
     }
@@ -162,4 +182,10 @@ void ORV1Editor::Panel::performanceChosen (bool save, const juce::File& chosen)
         processor.applySettings (state->parts, state->effects, state->system, state->output);
     else
         showMessage (Lang::translate ("Load performance"), Lang::translate ("This file is not a performance of Orvanta."));
+}
+
+void ORV1Editor::Panel::savePerformance (const juce::File& file)
+{
+    if (! writePerformance (processor.getSynthState(), file))
+        showMessage (Lang::translate ("Save performance"), Lang::translate ("This file could not be written."));
 }

@@ -34,9 +34,22 @@ void ORV1Editor::Panel::openManual()
 {
     const auto file = manualFile (productDataFolder(), Lang::currentLanguage());
 
-    if (file.existsAsFile() && openDocument && openDocument (file))
+    if (! file.existsAsFile() || ! openDocument)
+    {
+        reportManualNotOpened (file);
         return;
+    }
 
+    // The launcher's verdict comes later; a panel closed meanwhile hears nothing.
+    openDocument (file, [safe = SafePanel (this), file] (bool opened)
+    {
+        if (safe != nullptr && ! opened)
+            safe->reportManualNotOpened (file);
+    });
+}
+
+void ORV1Editor::Panel::reportManualNotOpened (const juce::File& file)
+{
     showMessage (Lang::translate ("Manual"),
                  Lang::translate ("The manual could not be opened:") + "\n" + file.getFullPathName());
 }

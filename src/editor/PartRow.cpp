@@ -292,7 +292,8 @@ void PartRow::showInstrumentMenu (juce::Component& target, int part, const PartS
 void PartRow::commitLevel (const juce::String& text)
 {
     if (const auto typed = parseTypedValue (text))
-        levelSlider.setValue ((double) juce::jlimit (0, 127, juce::roundToInt (*typed)), juce::sendNotificationSync);
+        if (const auto level = typedValueToInt (*typed, 0, 127))
+            levelSlider.setValue ((double) *level, juce::sendNotificationSync);
 
     repaint (levelTextArea);
 }

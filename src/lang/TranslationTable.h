@@ -6,7 +6,7 @@
 
 namespace Lang
 {
-    inline constexpr int numTranslationRows = 142;
+    inline constexpr int numTranslationRows = 144;
 
     /** One UI text in the six languages, in the order of languageNames;
         column 0 is the English text, which is also the key. UTF-8. */

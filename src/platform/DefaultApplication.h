@@ -1,19 +1,68 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <sys/types.h>
+#include <vector>
 
 //==============================================================================
-/** How long openWithDefaultApplication waits for the launcher's verdict. */
+/** How long a launcher may run before it counts as having handed the
+    document on (some desktops keep it until the document's application
+    closes). */
 constexpr int launcherWaitMilliseconds = 2000;
 
-/** [message] Opens a file or a web address with the desktop's default
-    application: runs the launcher "xdg-open" found on PATH with the text as
-    its one argument, with no shell in between, so no character of a path is
-    ever read as a command.
+/** Opens files and web addresses with the desktop's default application,
+    without ever waiting on the message thread.
 
-    True when the launcher started and did not fail: it exited with 0, or it
-    is still busy after launcherWaitMilliseconds (some desktops keep it until
-    the document's application closes). False when it is missing or exited
-    with any other code.
+    Each open runs the launcher "xdg-open" found on PATH with the text as its
+    one argument, with no shell in between, so no character of a path is ever
+    read as a command. Its verdict comes later, on the message thread: true
+    when the launcher exited with 0 or is still busy after
+    launcherWaitMilliseconds, false when it is missing, could not start,
+    exited with any other code or was killed.
+
+    No launcher is ever a child of this process. An intermediate child starts
+    a waiter and exits at once; the waiter, an orphan from then on, starts the
+    launcher, reaps it and writes its exit status into a pipe that this object
+    polls on a timer. So the only child to reap is the intermediate, which
+    lives for one fork: a launcher that outlives its verdict, this object or
+    the plug-in's library is reaped by its waiter, and the waiter by the
+    system, never by code of ours.
 */
-bool openWithDefaultApplication (const juce::String& fileOrAddress);
+class DefaultApplication  : private juce::Timer
+{
+public:
+    DefaultApplication() = default;
+
+    /** [message] Drops every verdict not yet given (no callback runs after
+        this) and reaps the intermediates still there. */
+    ~DefaultApplication() override;
+
+    /** [message] Starts the launcher for the file or address and returns at
+        once. onVerdict (may be empty) runs later on the message thread, from
+        this object's timer, never during this call and never after this
+        object is destroyed. */
+    void open (const juce::String& fileOrAddress, std::function<void (bool opened)> onVerdict);
+
+    /** [message] Opens not yet finished with: a verdict to come or an
+        intermediate child to reap. */
+    int getNumPending() const noexcept      { return (int) launches.size(); }
+
+private:
+    struct Launch
+    {
+        pid_t intermediate = -1;        // -1 once reaped, or when none was started
+        int verdictPipe = -1;           // read end; -1 once the verdict is known
+        juce::uint32 started = 0;
+        std::function<void (bool)> onVerdict;
+        bool decided = false, opened = false, reported = false;
+    };
+
+    void timerCallback() override;
+    static void poll (Launch&, juce::uint32 now);
+
+    std::vector<Launch> launches;
+
+    JUCE_DECLARE_NON_COPYABLE (DefaultApplication)
+};

@@ -1,5 +1,8 @@
 #include "TypedValue.h"
 
+#include <cmath>
+#include <limits>
+
 std::optional<double> parseTypedValue (const juce::String& text)
 {
     auto t = text.trim().replaceCharacter (',', '.');
@@ -22,13 +25,37 @@ std::optional<double> parseTypedValue (const juce::String& text)
     return left ? -value : value;
 }
 
+std::optional<double> clampTypedValue (double typed, double lowest, double highest)
+{
+    if (std::isnan (typed) || lowest > highest)
+        return std::nullopt;
+
+    return juce::jlimit (lowest, highest, typed);
+}
+
+std::optional<int> typedValueToInt (double typed, int minimum, int maximum)
+{
+    // roundToInt is undefined beyond the int range: clamp before rounding.
+    if (const auto clamped = clampTypedValue (typed, (double) minimum, (double) maximum))
+        return juce::roundToInt (*clamped);
+
+    return std::nullopt;
+}
+
 std::optional<int> findValueForText (const juce::String& text, int minimum, int maximum,
                                      const std::function<juce::String (int)>& formatter)
 {
     if (minimum > maximum || formatter == nullptr)
         return std::nullopt;
 
-    const auto typed = parseTypedValue (text);
+    // Beyond the int range every distance to a displayed number would be the
+    // same double (or infinite), and the lowest value would win whichever end
+    // was typed.
+    auto typed = parseTypedValue (text);
+
+    if (typed.has_value())
+        typed = clampTypedValue (*typed, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+
     const auto wanted = text.trim();
 
     std::optional<int> nearest;

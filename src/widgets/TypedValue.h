@@ -16,10 +16,23 @@
     characters read. Nothing when that run has no digit. */
 std::optional<double> parseTypedValue (const juce::String& text);
 
+/** [any] A typed number clamped to lowest..highest (an infinity gives the
+    nearer end); nothing for NaN. Every typed entry clamps through this
+    before a number meets an int. */
+std::optional<double> clampTypedValue (double typed, double lowest, double highest);
+
+/** [any] A typed number as an int in minimum..maximum: clamped first, then
+    rounded to nearest (halves to even), so a number beyond the int range or
+    an infinity gives the nearer end instead of whatever a conversion out of
+    range happens to give. Nothing for NaN. */
+std::optional<int> typedValueToInt (double typed, int minimum, int maximum);
+
 /** [message] The value in minimum..maximum whose display text (formatter)
     is the typed text, ignoring case and white space at the ends; else the
     value whose displayed number lies nearest to the typed number (the lower
-    one on a tie). Nothing when neither exists or minimum > maximum. Calls the
-    formatter once per value from minimum upwards until an exact match. */
+    one on a tie), a typed number beyond the int range counting as the int
+    range's nearer end. Nothing when neither exists or minimum > maximum.
+    Calls the formatter once per value from minimum upwards until an exact
+    match. */
 std::optional<int> findValueForText (const juce::String& text, int minimum, int maximum,
                                      const std::function<juce::String (int)>& formatter);

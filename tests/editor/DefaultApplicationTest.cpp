@@ -1,76 +1,175 @@
+#include "EditorTestSupport.h"
+
 #include "platform/DefaultApplication.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
+#include <unistd.h>
 
 namespace
 {
-    // PATH names only a folder of ours for the test's lifetime, so the
-    // launcher run is the fake one written there (or none).
-    struct FakeLauncherFolder
+    // Fake launchers, each alone in a folder of its own that PATH can name,
+    // so the launcher run is the fake one (or none). The folders outlive the
+    // launchers that are still running when a case ends.
+    struct FakeLaunchers
     {
-        FakeLauncherFolder()  : previousPath (std::getenv ("PATH"))
+        ~FakeLaunchers()    { root.deleteRecursively(); }
+
+        // A folder whose xdg-open, run inside it, writes its arguments, one
+        // per line, into "arguments" and then runs the given shell lines; no
+        // xdg-open at all when `then` is null.
+        juce::File folderWith (const char* then)
         {
-            setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+            const auto folder = root.getChildFile (juce::String (++count));
+            folder.createDirectory();
+
+            if (then != nullptr)
+            {
+                const auto script = folder.getChildFile ("xdg-open");
+                script.replaceWithText ("#!/bin/sh\n"
+                                        "cd '" + folder.getFullPathName() + "'\n"
+                                        "printf '%s\\n' \"$@\" > arguments\n"
+                                        + juce::String (then) + "\n", false, false, "\n");
+                script.setExecutePermission (true);
+            }
+
+            return folder;
         }
 
-        ~FakeLauncherFolder()
-        {
-            setenv ("PATH", previousPath.toRawUTF8(), 1);
-            folder.deleteRecursively();
-        }
-
-        // An xdg-open that writes its arguments, one per line, and then runs
-        // the given shell lines.
-        void writeLauncher (const juce::String& then) const
-        {
-            const auto script = folder.getChildFile ("xdg-open");
-            script.replaceWithText ("#!/bin/sh\n"
-                                    "printf '%s\\n' \"$@\" > '" + arguments().getFullPathName() + "'\n"
-                                    + then + "\n", false, false, "\n");
-            script.setExecutePermission (true);
-        }
-
-        juce::File arguments() const    { return folder.getChildFile ("arguments"); }
-
-        juce::File folder = createTemporaryFolder ("orvanta-launcher");
-        juce::String previousPath;
+        juce::File root = createTemporaryFolder ("orvanta-launcher");
+        int count = 0;
     };
+
+    // Counts its ticks: the message thread is free while they keep coming.
+    struct Ticker  : juce::Timer
+    {
+        Ticker()                        { startTimer (5); }
+        ~Ticker() override              { stopTimer(); }
+        void timerCallback() override   { ++ticks; }
+        int ticks = 0;
+    };
+
+    // Runs the message loop until the condition holds or the time is up.
+    template <typename Condition>
+    bool runUntil (Condition condition, int milliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            dispatchPendingMessages();
+            juce::Thread::sleep (1);
+        }
+
+        return condition();
+    }
+
+    // Children of this process that have ended and not been reaped.
+    juce::StringArray zombieChildren()
+    {
+        juce::StringArray zombies;
+        const auto self = juce::String ((int) getpid());
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+
+            if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self)
+                zombies.add (stat.upToFirstOccurrenceOf (" ", false, false));
+        }
+
+        return zombies;
+    }
 }
 
-TEST (DefaultApplication, SucceedsOnlyWhenTheLauncherDoesNotFail)
+TEST (DefaultApplication, VerdictsComeLaterWhileTheMessageThreadRunsOnAndNoChildIsLeftUnreaped)
 {
     struct Case { const char* launcher; bool opened; };
     const Case cases[] {
-        { "exit 0",            true  },
-        { "exit 3",            false },
-        { nullptr,             false },     // no launcher on PATH
-        { "exec /bin/sleep 4", true  },     // still busy: handed on
+        { "exit 0",                  true  },
+        { "exit 3",                  false },
+        { nullptr,                   false },     // no launcher on PATH
+        { "/bin/sleep 4; : > ended", true  },     // still busy after the wait: handed on
     };
+
+    FakeLaunchers launchers;
+    DefaultApplication application;
+    juce::File busyFolder;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.launcher == nullptr ? "none" : c.launcher);
-        FakeLauncherFolder path;
+        const auto folder = launchers.folderWith (c.launcher);
+        ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
 
-        if (c.launcher != nullptr)
-            path.writeLauncher (c.launcher);
+        if (c.launcher != nullptr && juce::String (c.launcher).contains ("sleep"))
+            busyFolder = folder;
 
-        EXPECT_EQ (openWithDefaultApplication ("/tmp/Orvanta - Manual.pdf"), c.opened);
+        Ticker ticker;
+        std::optional<bool> verdict;
+        const auto start = juce::Time::getMillisecondCounter();
+
+        application.open ("/tmp/Orvanta - Manual.pdf", [&verdict] (bool opened) { verdict = opened; });
+        EXPECT_FALSE (verdict.has_value());      // never from inside open
+
+        // A timer keeps ticking at once, whatever the launcher does.
+        ASSERT_TRUE (runUntil ([&] { return ticker.ticks > 0; }, 5000));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 50u);
+
+        ASSERT_TRUE (runUntil ([&] { return verdict.has_value(); }, launcherWaitMilliseconds + 3000));
+        EXPECT_EQ (*verdict, c.opened);
+
+        if (c.launcher != nullptr && c.opened)
+            EXPECT_EQ (folder.getChildFile ("arguments").loadFileAsString(), "/tmp/Orvanta - Manual.pdf\n");
     }
+
+    // Every child is reaped once the launchers have ended, the busy one too,
+    // long after its verdict.
+    ASSERT_TRUE (runUntil ([&] { return busyFolder.getChildFile ("ended").exists(); }, 6000));
+    EXPECT_TRUE (runUntil ([&] { return application.getNumPending() == 0 && zombieChildren().isEmpty(); }, 2000))
+        << zombieChildren().joinIntoString (", ").toStdString();
 }
 
 TEST (DefaultApplication, ThePathReachesTheLauncherAsOneArgumentThatNoShellReads)
 {
-    FakeLauncherFolder path;
-    path.writeLauncher ("exit 0");
-    const auto marker = path.folder.getChildFile ("ran");
+    FakeLaunchers launchers;
+    const auto folder = launchers.folderWith ("exit 0");
+    ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
+    const auto marker = folder.getChildFile ("ran");
     const auto odd = "/data/a \"b\" 'c' $(touch " + marker.getFullPathName() + ") `touch "
                      + marker.getFullPathName() + "` \\d $HOME; x || y/Orvanta - Manual.pdf";
 
-    ASSERT_TRUE (openWithDefaultApplication (odd));
-    EXPECT_EQ (path.arguments().loadFileAsString(), odd + "\n");
+    DefaultApplication application;
+    std::optional<bool> verdict;
+    application.open (odd, [&verdict] (bool opened) { verdict = opened; });
+
+    ASSERT_TRUE (runUntil ([&] { return verdict.has_value(); }, 5000));
+    EXPECT_TRUE (*verdict);
+    EXPECT_EQ (folder.getChildFile ("arguments").loadFileAsString(), odd + "\n");
     EXPECT_FALSE (marker.exists());
+}
+
+TEST (DefaultApplication, DestroyedBeforeTheVerdictItCallsNothingAndLeavesNoChild)
+{
+    FakeLaunchers launchers;
+    const auto folder = launchers.folderWith ("/bin/sleep 1; : > ended");
+    ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
+    bool called = false;
+
+    {
+        DefaultApplication application;
+        application.open ("/tmp/x.pdf", [&called] (bool) { called = true; });
+    }
+
+    ASSERT_TRUE (runUntil ([&] { return folder.getChildFile ("ended").exists(); }, 5000));
+    EXPECT_TRUE (runUntil ([] { return zombieChildren().isEmpty(); }, 2000))
+        << zombieChildren().joinIntoString (", ").toStdString();
+
+    runUntil ([] { return false; }, 100);       // whatever was posted arrives
+    EXPECT_FALSE (called);
 }

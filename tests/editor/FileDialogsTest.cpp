@@ -224,6 +224,81 @@ TEST (PerformanceDialogs, RefusalsAreReportedAndChangeNothing)
     folder.deleteRecursively();
 }
 
+TEST (PerformanceDialogs, ASaveThatWouldReplaceAnotherFileThanTheChosenOneAsksFirst)
+{
+    DialogEditor e;
+    auto& panel = e.panel();
+    auto& processor = e.harness.processor;
+    const auto folder = createTemporaryFolder ("orvanta-performances");
+
+    auto older = processor.getSynthState();
+    older.parts[0].program = 11;
+    auto newer = older;
+    newer.parts[0].program = 40;
+    processor.applySettings (newer.parts, newer.effects, newer.system, newer.output);
+    e.harness.process();
+
+    const auto programIn = [] (const juce::File& f) { const auto s = readPerformance (f); return s ? s->parts[0].program : -1; };
+
+    // The dialog asked about the typed name only; the file written is
+    // another, existing one.
+    struct Case { const char* typed; const char* written; int answer; int program; };
+    const Case cases[] {
+        { "Live 1.2", "Live 1.orvperf", 0, 11 },       // "Cancel": nothing written
+        { "Live 1.2", "Live 1.orvperf", 1, 40 },       // "Replace"
+        { "Song",     "Song.orvperf",   0, 11 },
+        { "Song",     "Song.orvperf",   1, 40 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + ", answer " + juce::String (c.answer));
+        const auto target = folder.getChildFile (c.written);
+        ASSERT_TRUE (writePerformance (older, target));
+        e.user.boxes.clear();
+
+        panel.performanceChosen (true, folder.getChildFile (c.typed));
+        EXPECT_EQ (programIn (target), 11);      // nothing before the answer
+
+        ASSERT_EQ (e.user.boxes.size(), 1u);
+        const auto& options = e.user.boxes.back().options;
+        EXPECT_EQ (options.getIconType(), juce::MessageBoxIconType::QuestionIcon);
+        EXPECT_EQ (options.getTitle(), "Save performance");
+        EXPECT_EQ (options.getMessage(), juce::String ("The file \"") + c.written + "\" already exists. Do you want to replace it?");
+        ASSERT_EQ (options.getNumButtons(), 2);
+        EXPECT_EQ (options.getButtonText (0), "Replace");
+        EXPECT_EQ (options.getButtonText (1), "Cancel");
+
+        e.user.boxes.back().answer (c.answer);
+        EXPECT_EQ (programIn (target), c.program);
+        EXPECT_FALSE (folder.getChildFile (c.typed).exists());
+        EXPECT_EQ (e.user.boxes.size(), 1u);      // no failure reported
+    }
+
+    // No other file in the way: written at once, as the dialog already asked
+    // about the typed name ("Song.orvperf") or nothing exists ("Show v1.2").
+    for (const auto* typed : { "Song.orvperf", "Show v1.2" })
+    {
+        SCOPED_TRACE (typed);
+        e.user.boxes.clear();
+        ASSERT_TRUE (writePerformance (older, folder.getChildFile ("Song.orvperf")));
+        panel.performanceChosen (true, folder.getChildFile (typed));
+        EXPECT_TRUE (e.user.boxes.empty());
+        EXPECT_EQ (programIn (folder.getChildFile (typed).withFileExtension (".orvperf")), 40);
+    }
+
+    // The question in the UI language.
+    ScopedLanguage inFrench (1);
+    e.user.boxes.clear();
+    panel.performanceChosen (true, folder.getChildFile ("Song"));
+    ASSERT_EQ (e.user.boxes.size(), 1u);
+    EXPECT_EQ (e.user.boxes.back().text(),
+               juce::String (juce::CharPointer_UTF8 ("Le fichier \xc2\xab Song.orvperf \xc2\xbb existe d\xc3\xa9j\xc3\xa0. Veux-tu le remplacer ?")));
+    EXPECT_EQ (e.user.boxes.back().options.getButtonText (0), "Remplacer");
+
+    folder.deleteRecursively();
+}
+
 //==============================================================================
 TEST (DialogSafety, AnswersArrivingAfterTheEditorClosedDoNothing)
 {

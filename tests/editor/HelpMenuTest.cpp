@@ -2,6 +2,8 @@
 #include "EditorTestSupport.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,11 @@ namespace
         HelpEditor()
         {
             panel().dialogs = user.presenter();
-            panel().openDocument = [this] (const juce::File& f) { opened.add (f.getFullPathName()); return launcherWorks; };
+            panel().openDocument = [this] (const juce::File& f, std::function<void (bool)> verdict)
+            {
+                opened.add (f.getFullPathName());
+                verdicts.push_back ([this, verdict] { verdict (launcherWorks); });
+            };
             panel().openWebPage = [this] (const juce::URL& u) { pages.add (u.toString (true)); };
         }
 
@@ -35,7 +41,14 @@ namespace
 
         DialogRecorder user;
         juce::StringArray opened, pages;
+        std::vector<std::function<void()>> verdicts;     // the launcher's, given when the test says
         bool launcherWorks = true;
+
+        void giveVerdicts()
+        {
+            for (auto& v : std::exchange (verdicts, {}))
+                v();
+        }
     };
 }
 
@@ -64,19 +77,67 @@ TEST (HelpMenu, ManualInTheUiLanguageFallsBackToEnglishAndAMissingOneIsReportedW
 
     english.replaceWithText ("%PDF-1.4");
     panel.openManual();
+    e.giveVerdicts();
     EXPECT_EQ (e.opened, juce::StringArray (english.getFullPathName()));
 
     const auto german = e.manual ("Orvanta - Handbuch.pdf");
     german.replaceWithText ("%PDF-1.4");
     panel.openManual();
+    e.giveVerdicts();
     EXPECT_EQ (e.opened[1], german.getFullPathName());
     EXPECT_EQ (e.user.boxes.size(), 1u);
 
-    // A launcher that fails is reported like a missing file.
+    // A launcher that fails is reported like a missing file, when its
+    // verdict comes.
     e.launcherWorks = false;
     panel.openManual();
+    EXPECT_EQ (e.user.boxes.size(), 1u);
+    e.giveVerdicts();
     ASSERT_EQ (e.user.boxes.size(), 2u);
     EXPECT_TRUE (e.user.boxes.back().text().endsWith ("\n" + german.getFullPathName()));
+
+    // A verdict after the editor closed shows nothing.
+    panel.openManual();
+    e.view.reset();
+    e.giveVerdicts();
+    EXPECT_EQ (e.user.boxes.size(), 2u);
+}
+
+TEST (HelpMenu, AManualTheRealLauncherFailsToOpenIsReportedOnceItsVerdictComesAndNotAfterTheEditorCloses)
+{
+    // The panel's own launcher, with an xdg-open on PATH that fails.
+    const auto bin = createTemporaryFolder ("orvanta-launcher");
+    bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nexit 3\n", false, false, "\n");
+    bin.getChildFile ("xdg-open").setExecutePermission (true);
+    ScopedEnvironmentVariable path ("PATH", bin.getFullPathName());
+
+    for (const bool closeFirst : { false, true })
+    {
+        SCOPED_TRACE (closeFirst ? "editor closed" : "editor open");
+        OpenEditor e;
+        DialogRecorder user;
+        e.panel().dialogs = user.presenter();
+        const auto manual = e.harness.product.folder().getChildFile ("Orvanta - Manual.pdf");
+        manual.replaceWithText ("%PDF-1.4");
+
+        e.panel().openManual();
+        EXPECT_TRUE (user.boxes.empty());          // the launcher was not waited for
+
+        if (closeFirst)
+        {
+            e.view.reset();
+            juce::Thread::sleep (300);
+            dispatchPendingMessages();
+            EXPECT_TRUE (user.boxes.empty());
+            continue;
+        }
+
+        ASSERT_TRUE (waitFor ([&] { return ! user.boxes.empty(); }));
+        EXPECT_EQ (user.boxes.back().title(), "Manual");
+        EXPECT_EQ (user.boxes.back().text(), "The manual could not be opened:\n" + manual.getFullPathName());
+    }
+
+    bin.deleteRecursively();
 }
 
 TEST (HelpMenu, UpdateResultsOfferTheDownloadOnlyForANewerVersion)

@@ -65,6 +65,32 @@ protected:
 
     PartRow& row (int index)   { return *rows[(size_t) index]; }
 
+    /** Types into the level entry as the user does: double-click the
+        number, type, Return. The level afterwards. */
+    int typeLevel (PartRow& r, const juce::String& text)
+    {
+        const auto area = I::levelTextArea (r);
+        r.mouseDoubleClick (mouseEventOn (r, area.getCentre(), leftButton, false, 2));
+        EXPECT_TRUE (I::levelEntry (r).isVisible());
+        I::levelEntry (r).setText (text, false);
+        I::levelEntry (r).onReturnKey();
+        EXPECT_FALSE (I::levelEntry (r).isVisible());
+        return (int) I::level (r).getValue();
+    }
+
+    /** Types over a knob: right-click without moving, type, Return. The
+        knob's value afterwards. */
+    int typeKnob (PartRow& r, juce::Slider& knob, const juce::String& text)
+    {
+        r.mouseUp (mouseEventOn (knob, { 12, 12 }, rightButton, false));
+        auto& entry = I::knobEntry (r);
+        EXPECT_TRUE (entry.isVisible());
+        EXPECT_EQ (entry.getText(), knob.getTextFromValue (knob.getValue()));
+        entry.setText (text, false);
+        entry.onReturnKey();
+        return (int) knob.getValue();
+    }
+
     EditorBridge bridge;
     std::vector<std::unique_ptr<PartRow>> rows;
 };
@@ -385,24 +411,13 @@ TEST_F (PartRowTest, TypedValuesAreAcceptedInEveryDisplayedForm)
     refresh();
 
     // Level: double-click its number, type, Return.
-    const auto typeLevel = [&] (const char* text)
-    {
-        const auto area = I::levelTextArea (r);
-        r.mouseDoubleClick (mouseEventOn (r, area.getCentre(), leftButton, false, 2));
-        EXPECT_TRUE (I::levelEntry (r).isVisible());
-        I::levelEntry (r).setText (text, false);
-        I::levelEntry (r).onReturnKey();
-        EXPECT_FALSE (I::levelEntry (r).isVisible());
-        return (int) I::level (r).getValue();
-    };
-
     struct Case { const char* text; int value; };
 
     for (const auto c : { Case { "L5", 0 }, Case { "200", 127 }, Case { "64.5", 64 }, Case { "65.5", 66 },
                           Case { "  90 ", 90 }, Case { "12,4", 12 }, Case { "abc", 12 } })
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (typeLevel (c.text), c.value);
+        EXPECT_EQ (typeLevel (r, c.text), c.value);
     }
 
     bridge.block();
@@ -410,16 +425,6 @@ TEST_F (PartRowTest, TypedValuesAreAcceptedInEveryDisplayedForm)
 
     // Knobs: right-click without moving, type, Return; the knob's own texts
     // win over numbers.
-    const auto typeKnob = [&] (juce::Slider& knob, const char* text)
-    {
-        r.mouseUp (mouseEventOn (knob, { 12, 12 }, rightButton, false));
-        auto& entry = I::knobEntry (r);
-        EXPECT_TRUE (entry.isVisible());
-        EXPECT_EQ (entry.getText(), knob.getTextFromValue (knob.getValue()));
-        entry.setText (text, false);
-        entry.onReturnKey();
-        return (int) knob.getValue();
-    };
 
     struct KnobCase { juce::Slider& knob; const char* text; int value; };
 
@@ -438,7 +443,7 @@ TEST_F (PartRowTest, TypedValuesAreAcceptedInEveryDisplayedForm)
     for (const auto& c : knobCases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (typeKnob (c.knob, c.text), c.value);
+        EXPECT_EQ (typeKnob (r, c.knob, c.text), c.value);
     }
 
     bridge.block();
@@ -453,6 +458,36 @@ TEST_F (PartRowTest, TypedValuesAreAcceptedInEveryDisplayedForm)
     r.mouseUp (mouseEventOn (I::pan (r), { 12, 12 }, leftButton, false));
     r.mouseUp (mouseEventOn (I::level (r), { 12, 12 }, rightButton, false));
     EXPECT_FALSE (I::knobEntry (r).isVisible());
+}
+
+TEST_F (PartRowTest, TypedNumbersBeyondTheIntRangeClampAndTextsWithoutDigitsChangeNothing)
+{
+    auto& r = row (4);
+    const auto infinite = juce::String::repeatedString ("9", 400);     // reads as infinity
+
+    // to: +1 the top of the range, -1 its bottom, 0 unchanged.
+    struct Case { juce::String text; int to; };
+    const Case cases[] {
+        { "2147483648", 1 }, { "4294967296", 1 }, { "99999999999999999999", 1 }, { infinite, 1 },
+        { "-2147483649", -1 }, { "-4294967296", -1 }, { "-99999999999999999999", -1 }, { "-" + infinite, -1 },
+        { "L4294967296", -1 }, { "R4294967296", 1 },
+        { "nan", 0 }, { "NaN", 0 }, { "-inf", 0 }, { "Infinity", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 24));
+        const auto expected = [&c] (int bottom, int top, int before) { return c.to > 0 ? top : c.to < 0 ? bottom : before; };
+
+        ASSERT_EQ (typeLevel (r, "50"), 50);
+        EXPECT_EQ (typeLevel (r, c.text), expected (0, 127, 50));
+
+        for (auto* knob : { &I::pan (r), &I::reverb (r) })
+        {
+            knob->setValue (50.0, juce::sendNotificationSync);
+            EXPECT_EQ (typeKnob (r, *knob, c.text), expected (0, 127, 50));
+        }
+    }
 }
 
 TEST_F (PartRowTest, RefreshRepaintsOnlyWhatChanged)

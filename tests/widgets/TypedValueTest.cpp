@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     // The value texts the editor's knobs show. offsetText and the two pan
@@ -118,6 +121,49 @@ TEST (TypedValue, NearestValueForTypedNumbers)
     {
         SCOPED_TRACE (std::string (c.what) + ": " + c.typed);
         EXPECT_EQ (findValueForText (c.typed, c.minimum, c.maximum, c.text), c.value);
+    }
+}
+
+TEST (TypedValue, NumbersBeyondTheIntRangeGoToTheNearerEndOfEveryDisplay)
+{
+    const auto infinite = juce::String::repeatedString ("9", 400);     // reads as infinity
+
+    // top: the value shown with the highest number, else the lowest; a text
+    // without digits finds nothing.
+    struct Case { juce::String text; std::optional<bool> top; };
+    const Case cases[] {
+        { "2147483648", true }, { "4294967296", true }, { "99999999999999999999", true }, { infinite, true },
+        { "-2147483649", false }, { "-4294967296", false }, { "-99999999999999999999", false }, { "-" + infinite, false },
+        { "nan", std::nullopt }, { "-inf", std::nullopt }, { "Infinity", std::nullopt },
+    };
+
+    for (const auto& d : displays)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (d.name) + ": " + c.text.substring (0, 24));
+            const auto found = findValueForText (c.text, d.minimum, d.maximum, d.text);
+            ASSERT_EQ (found.has_value(), c.top.has_value());
+
+            if (found.has_value())
+                EXPECT_EQ (d.text (*found), d.text (*c.top ? d.maximum : d.minimum));
+        }
+    }
+
+    // The conversion every typed entry shares: clamp, then round.
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    struct Conversion { double typed; std::optional<int> value; };
+    const Conversion conversions[] {
+        { 2147483648.0, 127 }, { 4294967296.0, 127 }, { 1.0e300, 127 }, { inf, 127 },
+        { -4294967296.0, 0 },  { -1.0e300, 0 },       { -inf, 0 },
+        { std::nan (""), std::nullopt },
+        { 126.5, 126 }, { 0.5, 0 }, { 1.5, 2 },       // halves to even inside the range
+    };
+
+    for (const auto& c : conversions)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (typedValueToInt (c.typed, 0, 127), c.value);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "state/PerformanceFile.h"
 #include "support/TemporaryFolder.h"
 #include "support/Tts1ProjectWriter.h"
 #include "widgets/LcdKnob.h"
@@ -106,7 +107,7 @@ TEST (DialogWindows, DismissedMenuChangesNothingAndTheHelpMenuNamesAMissingManua
 
     // Help menu, "Open the manual" with no manual installed: the box names
     // the English file.
-    panel.openDocument = [] (const juce::File&) { return true; };
+    panel.openDocument = [] (const juce::File&, std::function<void (bool)> verdict) { verdict (true); };
     panel.helpButton.triggerClick();
     ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; }));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
@@ -144,6 +145,43 @@ TEST (DialogWindows, AnAnswerGivenAfterTheEditorClosedDoesNothing)
     EXPECT_EQ (harness.processor.getSynthState().parts[0].program, 0);
 
     e.reset();
+    folder.deleteRecursively();
+}
+
+TEST (DialogWindows, ASaveOverAnotherExistingFileAsksInABoxOfItsOwnAndWritesOnlyOnReplace)
+{
+    WindowedEditor e;
+    auto& processor = e.harness.processor;
+    const auto folder = createTemporaryFolder ("orvanta-windows");
+    const auto existing = folder.getChildFile ("Live 1.orvperf");
+    existing.replaceWithText ("kept");
+
+    auto state = processor.getSynthState();
+    state.parts[0].program = 40;
+    processor.applySettings (state.parts, state.effects, state.system, state.output);
+    e.harness.process();
+
+    for (const auto* answer : { "Cancel", "Replace" })
+    {
+        SCOPED_TRACE (answer);
+        e.panel().performanceChosen (true, folder.getChildFile ("Live 1.2"));
+
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (runUntil ([&] { return (question = findAlertWindow()) != nullptr; })) << "no question";
+        EXPECT_EQ (question->getName(), "Save performance");
+        EXPECT_EQ (buttonTexts (*question), juce::StringArray (std::initializer_list<juce::String> { "Replace", "Cancel" }));
+        writeSnapshot (snapshot (*question), "dialog-replace-question");
+
+        pressButton (*question, answer);
+        ASSERT_TRUE (runUntil ([] { return findAlertWindow() == nullptr; }));
+
+        if (juce::String (answer) == "Cancel")
+            EXPECT_EQ (existing.loadFileAsString(), "kept");
+    }
+
+    const auto written = readPerformance (existing);
+    ASSERT_TRUE (written.has_value());
+    EXPECT_EQ (written->parts[0].program, 40);
     folder.deleteRecursively();
 }
 
