@@ -9,6 +9,7 @@
 #include "state/SynthState.h"
 
 #include <bit>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -153,6 +154,11 @@ int HostParameters::readHostValueQuickly (Entry& entry) noexcept
 
 int HostParameters::settingFor (const Entry& entry, float normalisedValue) noexcept
 {
+    // Not a number stands for no value at all: the setting stays as agreed.
+    // (Clamping would not catch it, and rounding makes it the range's start.)
+    if (! std::isfinite (normalisedValue))
+        return entry.lastValue.load();
+
     const auto& range = entry.parameter->getNormalisableRange();
     const auto p = juce::jlimit (0.0f, 1.0f, normalisedValue);
     const auto x = juce::roundToInt (range.snapToLegalValue (range.convertFrom0to1 (p)));

@@ -60,7 +60,8 @@ public:
         through the parameter's range is the costly part of a read. */
     static int readHostValueQuickly (Entry& entry) noexcept;
 
-    /** [any] The engine integer a normalised value of the entry's parameter stands for. */
+    /** [any] The engine integer a normalised value of the entry's parameter
+        stands for; for a value that is not finite, the one last agreed. */
     static int settingFor (const Entry& entry, float normalisedValue) noexcept;
 
     /** [message] Pushes engine values that changed since host and engine

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -320,6 +321,44 @@ TEST_F (HostParametersTest, HostChangesReachTheEngineInTheNextBlock)
 
     EXPECT_EQ (part (2).eqBass, 64) << "only part 3's channel";
     EXPECT_EQ (part (4).eqBass, 64);
+}
+
+TEST_F (HostParametersTest, ASwitchSetToAValueThatIsNotFiniteKeepsItsSetting)
+{
+    // A switch holds the value the host gives it as it is. (Integer and
+    // choice parameters turn any value into a step of their range as they
+    // take it: the VST3 layer keeps these values from every parameter,
+    // Vst3HostParameterValues.)
+    const char* const ids[] = { "reverbOn", "chorusOn", "eqOn2" };
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    const auto effectsBefore = h.engine().effectsWord.load();
+
+    for (const auto* id : ids)
+    {
+        auto& e = entry (id);
+        const auto agreed = e.lastValue.load();
+
+        for (const auto value : values)
+        {
+            SCOPED_TRACE (juce::String (id) + " at " + juce::String (value));
+            e.parameter->setValue (value);
+            EXPECT_EQ (HostParameters::readHostValue (e), agreed);
+            EXPECT_EQ (HostParameters::readHostValueQuickly (e), agreed);
+
+            h.process();
+            EXPECT_EQ (e.lastValue.load(), agreed);
+        }
+    }
+
+    EXPECT_EQ (h.engine().effectsWord.load(), effectsBefore);
+    EXPECT_FALSE (part (2).eqOn);
+
+    // The next finite value is taken as usual.
+    hostSets ("eqOn2", 1);
+    h.process();
+    EXPECT_TRUE (part (2).eqOn);
 }
 
 TEST_F (HostParametersTest, AHostTypeChangesOnlyTheType)
