@@ -231,6 +231,66 @@ TEST (HostParameterTable, HostsSeeTheSettingsTexts)
     }
 }
 
+TEST (HostParameterTable, TextTypedInTheHostReadsInEveryFormTheValueShows)
+{
+    // value: in the parameter's own units (a choice index, 0 or 1 for a switch)
+    struct Case { const char* id; const char* text; int value; };
+
+    const Case cases[] = {
+        // the text as shown, in other cases, with a comma, without its unit
+        { "masterTune",     "440.0 Hz",    4400 },
+        { "masterTune",     "415,3 hz",    4153 },
+        { "masterTune",     "440",         4400 },
+        { "reverbTime",     "1.8 s",       63 },     // the lowest value shown so; 64 shows it too
+        { "reverbTime",     " 8.8 S ",     127 },
+        { "reverbTime",     "1.8",         63 },
+        { "chorusRate",     "0.37 Hz",     3 },
+        { "chorusDepth",    "40.0 ms",     127 },
+        { "chorusFeedback", "6 %",         8 },
+        { "chorusToReverb", "100 %",       127 },
+        { "eqBass1",        "+3 dB",       67 },
+        { "eqMid9",         "-12 dB",      52 },
+        { "eqTreble16",     "0 dB",        64 },
+        { "eqTreble16",     "+3",          67 },
+        { "keyShift",       "+12",         12 },
+        { "keyShift",       "-5",          -5 },
+        { "reverbType",     "Plate",       5 },
+        { "reverbType",     "large hall",  4 },
+        { "chorusType",     "FLANGER",     5 },
+        { "reverbOn",       "off",         0 },
+        { "eqOn4",          "On",          1 },
+
+        // a whole number inside the range is in the parameter's own units
+        { "masterTune",     "4400",        4400 },
+        { "reverbTime",     "64",          64 },
+        { "eqBass1",        "70",          70 },
+        { "masterVolume",   "100",         100 },
+
+        // beyond the range: the value shown nearest
+        { "masterVolume",   "500",         127 },
+        { "keyShift",       "-30",         -24 },
+        { "eqBass1",        "+20 dB",      76 },
+        { "eqBass1",        "+60",         76 },     // signed: decibels
+        { "masterVolume",   "99999999999", 127 },
+    };
+
+    ORV1Processor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " typed as \"" + c.text + "\"");
+        const HostParameters::Entry* entry = nullptr;
+
+        for (auto& e : processor.getHostParameters().entries)
+            if (e.parameter->paramID == c.id)
+                entry = &e;
+
+        ASSERT_NE (entry, nullptr);
+        const auto* parameter = entry->parameter;
+        EXPECT_EQ (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValueForText (c.text))), c.value);
+    }
+}
+
 TEST (HostParameterSteps, IntegerParametersReachVst3HostsWithTheirStepCount)
 {
     ORV1Processor processor;

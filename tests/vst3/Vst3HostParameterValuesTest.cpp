@@ -159,3 +159,53 @@ TEST (Vst3HostParameterValues, TextThatReadsAsNoFiniteValueIsRefusedAndOtherValu
         EXPECT_EQ (controller.normalizedParamToPlain (program3, value), 0.5);
     }
 }
+
+//==============================================================================
+TEST (Vst3HostParameterValues, EveryValueTypedAsTheHostShowsItReadsBackAsShown)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    // The processor's 76 parameters lead JUCE's list.
+    for (int32 index = 0; index < 76; ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (index, info), kResultTrue);
+        ASSERT_GT (info.stepCount, 0) << asString (info.title);
+        SCOPED_TRACE (asString (info.title));
+
+        for (int32 step = 0; step <= info.stepCount; ++step)
+        {
+            const auto shown = textOfValue (controller, info.id, (double) step / info.stepCount);
+            const auto [result, typed] = valueOfText (controller, info.id, shown);
+
+            ASSERT_EQ (result, kResultTrue) << shown;
+            EXPECT_EQ (textOfValue (controller, info.id, typed), shown);
+        }
+    }
+
+    // The texts a host shows at the defaults, typed back.
+    struct Case { const char* title; const char* text; int value; };
+    const Case cases[] =
+    {
+        { "Master Tune",    "440.0 Hz", 4400 - 4153 },
+        { "Reverb Time",    "8.8 s",    127 },
+        { "Part 2 EQ Mid",  "+3 dB",    67 - 52 },
+        { "Reverb Type",    "large hall", 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto id = instance.parameterId (c.title);
+        Vst::ParameterInfo info {};
+
+        for (int32 index = 0; index < 76; ++index)
+            if (controller.getParameterInfo (index, info) == kResultTrue && info.id == id)
+                break;
+
+        const auto [result, value] = valueOfText (controller, id, c.text);
+        EXPECT_EQ (result, kResultTrue) << c.title;
+        EXPECT_EQ (std::lround (value * info.stepCount), c.value) << c.title << " typed as " << c.text;
+    }
+}
