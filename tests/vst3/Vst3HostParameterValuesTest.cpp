@@ -116,6 +116,35 @@ TEST (Vst3HostParameterValues, ValuesThatAreNotFiniteChangeNoParameterOnAnyPath)
     }
 }
 
+TEST (Vst3HostParameterValues, ProgramAndControllerPointsThatAreNotFinitePlayNothing)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing());
+
+    const auto program3 = Vst3Ids::programChangeParamBase + 2;
+    const auto volume1 = instance.emulationParameter (0, 7);
+    ASSERT_NE (volume1, Vst::kNoParamId);
+
+    TestParameterChanges start;
+    start.queue (program3).point (0, 48.0 / 127.0);
+    instance.process (instance.maxBlockSize, &start);
+
+    for (const auto value : { notANumber, infinity, -infinity })
+    {
+        SCOPED_TRACE (value);
+        TestParameterChanges changes;
+        changes.queue (program3).point (0, value);
+        changes.queue (volume1).point (16, value);
+        instance.process (instance.maxBlockSize, &changes);
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[2].program, 48);
+        EXPECT_EQ (state->parts[0].level, 100);
+    }
+}
+
 TEST (Vst3HostParameterValues, TextThatReadsAsNoFiniteValueIsRefusedAndOtherValuesAreClamped)
 {
     const TestProductFolder product;
