@@ -7,8 +7,10 @@
 #include "plugin/ValueTexts.h"
 #include "state/StateIds.h"
 #include "state/SynthState.h"
+#include "widgets/TypedValue.h"
 
 #include <bit>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -61,7 +63,41 @@ namespace
     juce::AudioParameterChoice* choiceParam (const juce::String& id, const juce::String& name,
                                              const juce::StringArray& choices, int defaultIndex)
     {
-        return new juce::AudioParameterChoice ({ id, versionHint }, name, choices, defaultIndex);
+        // A name typed in any case; the framework's own reading takes only the exact name.
+        auto fromText = [choices] (const juce::String& text)
+        {
+            const auto named = [&choices] (int index) { return choices[index]; };
+            return findValueForText (text, 0, choices.size() - 1, named).value_or (choices.indexOf (text));
+        };
+
+        return new juce::AudioParameterChoice ({ id, versionHint }, name, choices, defaultIndex,
+                                               juce::AudioParameterChoiceAttributes().withValueFromStringFunction (fromText));
+    }
+
+    /** A whole number the framework reads as it stands: digits, perhaps
+        after a minus sign (a plus sign is the value texts' own), and few
+        enough to fit an int. */
+    bool isWholeNumber (const juce::String& text)
+    {
+        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+        return digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789");
+    }
+
+    /** The value of a text typed for an integer parameter. A whole number
+        inside the range is taken in the parameter's own units, as the
+        framework reads it; any other text is matched against the value texts
+        the way the editor reads a typed value (the text itself, or its
+        number with or without the unit), so that what the host shows can be
+        typed back. Text that neither reads falls to the framework. */
+    int valueForText (const juce::String& typed, int min, int max, const std::function<juce::String (int)>& toText)
+    {
+        const auto text = typed.trim();
+
+        if (isWholeNumber (text))
+            if (const auto whole = text.getIntValue(); whole >= min && whole <= max)
+                return whole;
+
+        return findValueForText (text, min, max, toText).value_or (text.getIntValue());
     }
 }
 
@@ -70,8 +106,11 @@ juce::AudioParameterInt* intParam (const juce::String& id, const juce::String& n
                                    int min, int max, int defaultValue,
                                    std::function<juce::String (int)> toText)
 {
+    auto fromText = [toText, min, max] (const juce::String& text) { return valueForText (text, min, max, toText); };
+
     auto attributes = juce::AudioParameterIntAttributes()
-                          .withStringFromValueFunction ([toText = std::move (toText)] (int value, int) { return toText (value); });
+                          .withStringFromValueFunction ([toText = std::move (toText)] (int value, int) { return toText (value); })
+                          .withValueFromStringFunction (std::move (fromText));
 
     return new DiscreteIntParameter ({ id, versionHint }, name, min, max, defaultValue, attributes);
 }
@@ -153,6 +192,11 @@ int HostParameters::readHostValueQuickly (Entry& entry) noexcept
 
 int HostParameters::settingFor (const Entry& entry, float normalisedValue) noexcept
 {
+    // Not a number stands for no value at all: the setting stays as agreed.
+    // (Clamping would not catch it, and rounding makes it the range's start.)
+    if (! std::isfinite (normalisedValue))
+        return entry.lastValue.load();
+
     const auto& range = entry.parameter->getNormalisableRange();
     const auto p = juce::jlimit (0.0f, 1.0f, normalisedValue);
     const auto x = juce::roundToInt (range.snapToLegalValue (range.convertFrom0to1 (p)));

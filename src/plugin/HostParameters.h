@@ -60,7 +60,8 @@ public:
         through the parameter's range is the costly part of a read. */
     static int readHostValueQuickly (Entry& entry) noexcept;
 
-    /** [any] The engine integer a normalised value of the entry's parameter stands for. */
+    /** [any] The engine integer a normalised value of the entry's parameter
+        stands for; for a value that is not finite, the one last agreed. */
     static int settingFor (const Entry& entry, float normalisedValue) noexcept;
 
     /** [message] Pushes engine values that changed since host and engine
@@ -99,8 +100,10 @@ private:
 
 //==============================================================================
 /** [message] A new integer parameter, owned by the caller until it is added:
-    version hint 1, step 1, and toText of the value as its text. It reports
-    itself as discrete, so that hosts get its real step count. */
+    version hint 1, step 1, and toText of the value as its text. Text typed in
+    the host is read in every form toText shows, and a whole number inside
+    the range in the parameter's own units. It reports itself as discrete, so
+    that hosts get its real step count. */
 juce::AudioParameterInt* intParam (const juce::String& id, const juce::String& name,
                                    int min, int max, int defaultValue,
                                    std::function<juce::String (int)> toText);

@@ -212,7 +212,16 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
     return withoutThrowing (kInternalError, [&]() -> tresult
     {
         if (! eventInputActive.load (std::memory_order_relaxed))
-            return processor->process (data);
+        {
+            // The controller queues go to JUCE as they come; only values
+            // that are not finite are held back.
+            auto forJuce = data;
+
+            if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges, true))
+                forJuce.inputParameterChanges = &parameterChanges;
+
+            return processor->process (forJuce);
+        }
 
         // JUCE renders nothing for a call without samples and buses (hosts
         // flush parameters that way), and drops the MIDI it collected there.

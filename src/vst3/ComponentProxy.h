@@ -20,7 +20,8 @@
     to JUCE's component, except that
     - process() plays every point of the MIDI-controller and program
       parameters as MIDI (ParameterMidiEventList) and hides those queues
-      from JUCE (ParameterChangesWithoutMidi);
+      from JUCE, and from every parameter the points whose value is not
+      finite, so that such a value changes nothing (ParameterChangesWithoutMidi);
     - setState() hands JUCE only a state that passes ComponentStateCheck,
       and refuses any other with kResultFalse, keeping the current state;
     - IUnitInfo answers with the part tables around JUCE's own.

@@ -4,6 +4,7 @@
 #include "vst3/ComponentStateCheck.h"
 #include "vst3/NoThrow.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -209,27 +210,43 @@ tresult PLUGIN_API ControllerProxy::getParamValueByString (Vst::ParamID id, Vst:
 
     return withoutThrowing (kInternalError, [&]() -> tresult
     {
+        Vst::ParamValue value = 0.0;
+
         if (Vst3Ids::partOfProgramParam (id) < 0)
-            return controller->getParamValueByString (id, string, valueNormalized);
+        {
+            if (const auto result = controller->getParamValueByString (id, string, value); result != kResultOk)
+                return result;
+        }
+        else
+        {
+            std::string text;
 
-        std::string text;
+            for (auto* c = string; *c != 0 && text.size() < 127; ++c)
+                text += *c < 128 ? (char) *c : '?';
 
-        for (auto* c = string; *c != 0 && text.size() < 127; ++c)
-            text += *c < 128 ? (char) *c : '?';
+            char* end = nullptr;
+            value = std::strtod (text.c_str(), &end);
 
-        char* end = nullptr;
-        const auto value = std::strtod (text.c_str(), &end);
+            if (end == text.c_str())
+                return kResultFalse;
+        }
 
-        if (end == text.c_str())
+        // Text that reads as no number, or as an infinite one, names no
+        // value; any other is a value of the parameter's range.
+        if (! std::isfinite (value))
             return kResultFalse;
 
-        valueNormalized = value;
+        valueNormalized = juce::jlimit (0.0, 1.0, value);
         return kResultTrue;
     });
 }
 
 Vst::ParamValue PLUGIN_API ControllerProxy::normalizedParamToPlain (Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
+    // A value that is not finite converts as the parameter's own value does.
+    if (! std::isfinite (valueNormalized))
+        valueNormalized = getParamNormalized (id);
+
     if (Vst3Ids::partOfProgramParam (id) >= 0)
         return valueNormalized;
 
@@ -238,6 +255,9 @@ Vst::ParamValue PLUGIN_API ControllerProxy::normalizedParamToPlain (Vst::ParamID
 
 Vst::ParamValue PLUGIN_API ControllerProxy::plainParamToNormalized (Vst::ParamID id, Vst::ParamValue plainValue)
 {
+    if (! std::isfinite (plainValue))
+        return getParamNormalized (id);
+
     if (Vst3Ids::partOfProgramParam (id) >= 0)
         return plainValue;
 
@@ -251,18 +271,38 @@ Vst::ParamValue PLUGIN_API ControllerProxy::getParamNormalized (Vst::ParamID id)
     if (part >= 0)
         return programValues[(size_t) part];
 
-    return withoutThrowing (0.0, [&] { return controller->getParamNormalized (id); });
+    return withoutThrowing (0.0, [&]
+    {
+        const auto value = controller->getParamNormalized (id);
+        return std::isfinite (value) ? value : defaultValueOf (id);
+    });
 }
 
 tresult PLUGIN_API ControllerProxy::setParamNormalized (Vst::ParamID id, Vst::ParamValue value)
 {
+    // JUCE's controller would keep it and hand it to the processor's
+    // parameter, whose range reads it as its lowest value.
+    if (! std::isfinite (value))
+        return kResultFalse;
+
     const auto part = Vst3Ids::partOfProgramParam (id);
 
     if (part < 0)
         return withoutThrowing (kInternalError, [&] { return controller->setParamNormalized (id, value); });
 
-    programValues[(size_t) part] = value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0);
+    programValues[(size_t) part] = juce::jlimit (0.0, 1.0, value);
     return kResultTrue;
+}
+
+Vst::ParamValue ControllerProxy::defaultValueOf (Vst::ParamID id)
+{
+    Vst::ParameterInfo info {};
+
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        if (controller->getParameterInfo (i, info) == kResultOk && info.id == id)
+            return info.defaultNormalizedValue;
+
+    return 0.0;
 }
 
 //==============================================================================

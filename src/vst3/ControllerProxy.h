@@ -39,6 +39,11 @@
     parameters to the restored parts' programs. The controller keeps no state
     of its own (JUCE writes none), so a non-empty controller state is refused.
 
+    Values: the host is never handed a value that is not finite, and a
+    value that is not finite from the host changes no parameter
+    (setParamNormalized refuses it, getParamValueByString refuses text that
+    reads as one and clamps the others to 0..1).
+
     No call lets an exception out, and indexes, ids, buses and channels out
     of range are refused here when JUCE would not refuse them itself.
 
@@ -109,6 +114,10 @@ private:
 
     /** The part tables once JUCE's controller knows the processor, else nullptr. */
     PartUnitInfo* partUnitsNow() override;
+
+    /** The default of one of JUCE's parameters: what the host is told when
+        JUCE's controller has no finite value for it. */
+    Steinberg::Vst::ParamValue defaultValueOf (Steinberg::Vst::ParamID id);
 
     Steinberg::IPtr<Steinberg::FUnknown> inner;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;

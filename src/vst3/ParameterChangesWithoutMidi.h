@@ -8,8 +8,10 @@
 /** The host's parameter changes of a block as JUCE's component gets them:
     the host's queues in the host's order, less those that
     ParameterMidiEventList plays as MIDI messages (the MIDI-controller and
-    program parameters). JUCE would otherwise turn the controller queues
-    into MIDI a second time, in its own order.
+    program parameters), and less every point whose value is not finite.
+    JUCE would otherwise turn the controller queues into MIDI a second time,
+    in its own order, and hand a value that is not a number to a parameter,
+    whose range reads it as its lowest value.
 
     [audio] select() and every IParameterChanges call. Never allocates.
 */
@@ -19,9 +21,10 @@ public:
     /** Queues passed on per block; more than any host sends, one per parameter. */
     static constexpr int capacity = 4096;
 
-    /** Picks the queues to pass on. True when at least one was left out, so
-        that JUCE should read this view instead of the host's changes. */
-    bool select (Steinberg::Vst::IParameterChanges& hostChanges) noexcept;
+    /** Picks the queues to pass on, with the MIDI queues or without them.
+        True when the view differs from the host's changes, so that JUCE
+        should read this view instead. */
+    bool select (Steinberg::Vst::IParameterChanges& hostChanges, bool withMidiQueues = false) noexcept;
 
     //==============================================================================
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -38,7 +41,35 @@ public:
     Steinberg::uint32 PLUGIN_API release() override    { return 1; }
 
 private:
-    Steinberg::Vst::IParameterChanges* host = nullptr;
-    std::array<Steinberg::int32, capacity> selected {};    // the host's queue indices
+    /** A host's queue less its points whose value is not finite. */
+    class FinitePoints final  : public Steinberg::Vst::IParamValueQueue
+    {
+    public:
+        /** Shows the queue's finite points; false when it has none. */
+        bool show (Steinberg::Vst::IParamValueQueue& hostQueue) noexcept;
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override;
+        Steinberg::int32 PLUGIN_API getPointCount() override;
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                                Steinberg::Vst::ParamValue& value) override;
+
+        /** The host's input: nothing may be added. */
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                                Steinberg::int32& index) override;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override    { return 1; }
+
+    private:
+        Steinberg::Vst::IParamValueQueue* host = nullptr;
+        Steinberg::int32 numFinite = 0;
+    };
+
+    /** Whether any point of the queue the host can read is not finite. */
+    static bool hasPointsNotFinite (Steinberg::Vst::IParamValueQueue& queue) noexcept;
+
+    std::array<Steinberg::Vst::IParamValueQueue*, capacity> selected {};    // the host's queues or views of them
+    std::array<FinitePoints, capacity> views;
     int numSelected = 0;
 };

@@ -180,7 +180,8 @@ void ParameterMidiEventList::readQueue (Vst::IParamValueQueue& queue, int32 queu
         int32 offset = 0;
         Vst::ParamValue value = 0.0;
 
-        if (queue.getPoint (p, offset, value) != kResultTrue)
+        // A value that is not finite names no program or controller value.
+        if (queue.getPoint (p, offset, value) != kResultTrue || ! std::isfinite (value))
             continue;
 
         Message m { std::max (offset, (int32) 0), p, rankOf (controller), queueIndex,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -230,6 +231,66 @@ TEST (HostParameterTable, HostsSeeTheSettingsTexts)
     }
 }
 
+TEST (HostParameterTable, TextTypedInTheHostReadsInEveryFormTheValueShows)
+{
+    // value: in the parameter's own units (a choice index, 0 or 1 for a switch)
+    struct Case { const char* id; const char* text; int value; };
+
+    const Case cases[] = {
+        // the text as shown, in other cases, with a comma, without its unit
+        { "masterTune",     "440.0 Hz",    4400 },
+        { "masterTune",     "415,3 hz",    4153 },
+        { "masterTune",     "440",         4400 },
+        { "reverbTime",     "1.8 s",       63 },     // the lowest value shown so; 64 shows it too
+        { "reverbTime",     " 8.8 S ",     127 },
+        { "reverbTime",     "1.8",         63 },
+        { "chorusRate",     "0.37 Hz",     3 },
+        { "chorusDepth",    "40.0 ms",     127 },
+        { "chorusFeedback", "6 %",         8 },
+        { "chorusToReverb", "100 %",       127 },
+        { "eqBass1",        "+3 dB",       67 },
+        { "eqMid9",         "-12 dB",      52 },
+        { "eqTreble16",     "0 dB",        64 },
+        { "eqTreble16",     "+3",          67 },
+        { "keyShift",       "+12",         12 },
+        { "keyShift",       "-5",          -5 },
+        { "reverbType",     "Plate",       5 },
+        { "reverbType",     "large hall",  4 },
+        { "chorusType",     "FLANGER",     5 },
+        { "reverbOn",       "off",         0 },
+        { "eqOn4",          "On",          1 },
+
+        // a whole number inside the range is in the parameter's own units
+        { "masterTune",     "4400",        4400 },
+        { "reverbTime",     "64",          64 },
+        { "eqBass1",        "70",          70 },
+        { "masterVolume",   "100",         100 },
+
+        // beyond the range: the value shown nearest
+        { "masterVolume",   "500",         127 },
+        { "keyShift",       "-30",         -24 },
+        { "eqBass1",        "+20 dB",      76 },
+        { "eqBass1",        "+60",         76 },     // signed: decibels
+        { "masterVolume",   "99999999999", 127 },
+    };
+
+    ORV1Processor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " typed as \"" + c.text + "\"");
+        const HostParameters::Entry* entry = nullptr;
+
+        for (auto& e : processor.getHostParameters().entries)
+            if (e.parameter->paramID == c.id)
+                entry = &e;
+
+        ASSERT_NE (entry, nullptr);
+        const auto* parameter = entry->parameter;
+        EXPECT_EQ (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValueForText (c.text))), c.value);
+    }
+}
+
 TEST (HostParameterSteps, IntegerParametersReachVst3HostsWithTheirStepCount)
 {
     ORV1Processor processor;
@@ -320,6 +381,44 @@ TEST_F (HostParametersTest, HostChangesReachTheEngineInTheNextBlock)
 
     EXPECT_EQ (part (2).eqBass, 64) << "only part 3's channel";
     EXPECT_EQ (part (4).eqBass, 64);
+}
+
+TEST_F (HostParametersTest, ASwitchSetToAValueThatIsNotFiniteKeepsItsSetting)
+{
+    // A switch holds the value the host gives it as it is. (Integer and
+    // choice parameters turn any value into a step of their range as they
+    // take it: the VST3 layer keeps these values from every parameter,
+    // Vst3HostParameterValues.)
+    const char* const ids[] = { "reverbOn", "chorusOn", "eqOn2" };
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    const auto effectsBefore = h.engine().effectsWord.load();
+
+    for (const auto* id : ids)
+    {
+        auto& e = entry (id);
+        const auto agreed = e.lastValue.load();
+
+        for (const auto value : values)
+        {
+            SCOPED_TRACE (juce::String (id) + " at " + juce::String (value));
+            e.parameter->setValue (value);
+            EXPECT_EQ (HostParameters::readHostValue (e), agreed);
+            EXPECT_EQ (HostParameters::readHostValueQuickly (e), agreed);
+
+            h.process();
+            EXPECT_EQ (e.lastValue.load(), agreed);
+        }
+    }
+
+    EXPECT_EQ (h.engine().effectsWord.load(), effectsBefore);
+    EXPECT_FALSE (part (2).eqOn);
+
+    // The next finite value is taken as usual.
+    hostSets ("eqOn2", 1);
+    h.process();
+    EXPECT_TRUE (part (2).eqOn);
 }
 
 TEST_F (HostParametersTest, AHostTypeChangesOnlyTheType)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -152,6 +153,10 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
     for (int part = 0; part < 16; ++part)
         changes.queue (Vst3Ids::programChangeParamBase + (Steinberg::Vst::ParamID) part).point (0, 0.25);
 
+    // Ordinary parameters whose points JUCE must not see: not finite.
+    for (Steinberg::Vst::ParamID id = 0; id < 76; ++id)
+        changes.queue (id).point (0, 0.5).point (32, std::numeric_limits<double>::quiet_NaN());
+
     auto list = std::make_unique<ParameterMidiEventList>();
     auto rest = std::make_unique<ParameterChangesWithoutMidi>();
 
@@ -162,6 +167,16 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
         list->collect (&changes, nullptr, 512, true);
         list->collect (&changes, nullptr, 512, false);
         rest->select (changes);
+        rest->select (changes, true);
+
+        // JUCE reads the last point of each queue.
+        for (Steinberg::int32 q = 0; q < rest->getParameterCount(); ++q)
+        {
+            auto* queue = rest->getParameterData (q);
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue value = 0.0;
+            queue->getPoint (queue->getPointCount() - 1, offset, value);
+        }
     }
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);

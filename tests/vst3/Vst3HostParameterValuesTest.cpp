@@ -1,0 +1,240 @@
+#include "TestParameterChanges.h"
+#include "Vst3Instance.h"
+
+#include "support/TestProductFolder.h"
+#include "vst3/Vst3Ids.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+// The values a host hands the plug-in's parameters, through the built bundle:
+// values that are not finite change nothing, and text typed in the host is
+// read in the form the host shows it.
+using namespace Steinberg;
+
+namespace
+{
+    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    std::string asString (const Vst::String128 text)
+    {
+        return juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) text)).toStdString();
+    }
+
+    /** The host's getParamValueByString for a text; the value is -1 when the answer is not kResultTrue. */
+    std::pair<tresult, Vst::ParamValue> valueOfText (Vst::IEditController& controller, Vst::ParamID id, const juce::String& text)
+    {
+        auto utf16 = text.toUTF16();
+        Vst::ParamValue value = -1.0;
+        const auto result = controller.getParamValueByString (id, (Vst::TChar*) utf16.getAddress(), value);
+        return { result, result == kResultTrue ? value : -1.0 };
+    }
+
+    std::string textOfValue (Vst::IEditController& controller, Vst::ParamID id, Vst::ParamValue value)
+    {
+        Vst::String128 text {};
+        EXPECT_EQ (controller.getParamStringByValue (id, value, text), kResultTrue);
+        return asString (text);
+    }
+
+    /** The settings each kind of parameter sets, as the processor saves them. */
+    std::vector<int> settingsOf (Vst3Instance& instance)
+    {
+        const auto state = instance.synthState();
+
+        if (! state.has_value())
+        {
+            ADD_FAILURE() << "no state";
+            return {};
+        }
+
+        return { state->effects.reverbOn ? 1 : 0, state->effects.reverbType, state->effects.reverbTime,
+                 state->system.masterVolume, state->system.masterTune, state->system.keyShift,
+                 state->parts[0].eqOn ? 1 : 0, state->parts[0].eqBass };
+    }
+}
+
+//==============================================================================
+TEST (Vst3HostParameterValues, ValuesThatAreNotFiniteChangeNoParameterOnAnyPath)
+{
+    const TestProductFolder product;
+
+    // One parameter of each kind, and the settings the engine plays.
+    const char* const titles[] = { "Reverb On", "Reverb Type", "Reverb Time", "Master Volume", "Master Tune",
+                                   "Key Shift", "Part 1 EQ On", "Part 1 EQ Bass" };
+    const double values[] = { notANumber, infinity, -infinity };
+
+    enum Path { processQueue, processQueueWithEventInputOff, setParamNormalized };
+
+    for (const auto path : { processQueue, processQueueWithEventInputOff, setParamNormalized })
+    {
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing());
+
+        if (path == processQueueWithEventInputOff)
+            instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, false);
+
+        instance.process (instance.maxBlockSize);
+        const auto settings = settingsOf (instance);
+
+        for (const auto* title : titles)
+        {
+            const auto id = instance.parameterId (title);
+            ASSERT_NE (id, Vst::kNoParamId) << title;
+            const auto shown = instance.controller->getParamNormalized (id);
+
+            for (const auto value : values)
+            {
+                SCOPED_TRACE (std::string (title) + " set to " + std::to_string (value) + " on path " + std::to_string ((int) path));
+
+                TestParameterChanges changes;
+
+                if (path == setParamNormalized)
+                    instance.controller->setParamNormalized (id, value);
+                else
+                    changes.queue (id).point (0, value);
+
+                instance.process (instance.maxBlockSize, &changes);
+
+                EXPECT_EQ (settingsOf (instance), settings);
+                EXPECT_EQ (instance.controller->getParamNormalized (id), shown);
+            }
+        }
+
+        // A queue whose last point is not finite: its finite points count.
+        const auto volume = instance.parameterId ("Master Volume");
+        TestParameterChanges changes;
+        changes.queue (volume).point (0, 100.0 / 127.0).point (64, notANumber);
+        instance.process (instance.maxBlockSize, &changes);
+        EXPECT_EQ (instance.synthState()->system.masterVolume, 100) << "path " << path;
+    }
+}
+
+TEST (Vst3HostParameterValues, ProgramAndControllerPointsThatAreNotFinitePlayNothing)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing());
+
+    const auto program3 = Vst3Ids::programChangeParamBase + 2;
+    const auto volume1 = instance.emulationParameter (0, 7);
+    ASSERT_NE (volume1, Vst::kNoParamId);
+
+    TestParameterChanges start;
+    start.queue (program3).point (0, 48.0 / 127.0);
+    instance.process (instance.maxBlockSize, &start);
+
+    for (const auto value : { notANumber, infinity, -infinity })
+    {
+        SCOPED_TRACE (value);
+        TestParameterChanges changes;
+        changes.queue (program3).point (0, value);
+        changes.queue (volume1).point (16, value);
+        instance.process (instance.maxBlockSize, &changes);
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[2].program, 48);
+        EXPECT_EQ (state->parts[0].level, 100);
+    }
+}
+
+TEST (Vst3HostParameterValues, TextThatReadsAsNoFiniteValueIsRefusedAndOtherValuesAreClamped)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    const auto program3 = Vst3Ids::programChangeParamBase + 2;
+    const auto controllerParameter = instance.emulationParameter (0, 7);
+    ASSERT_NE (controllerParameter, Vst::kNoParamId);
+
+    struct Case { Vst::ParamID id; const char* text; tresult result; Vst::ParamValue value; };
+    const Case cases[] =
+    {
+        { program3,            "nan",       kResultFalse, -1.0 },
+        { program3,            "inf",       kResultFalse, -1.0 },
+        { program3,            "-infinity", kResultFalse, -1.0 },
+        { program3,            "1e400",     kResultFalse, -1.0 },     // reads as infinite
+        { program3,            "1e9",       kResultTrue,  1.0 },
+        { program3,            "-3",        kResultTrue,  0.0 },
+        { program3,            "0.5000",    kResultTrue,  0.5 },
+        { controllerParameter, "nan",       kResultFalse, -1.0 },
+        { controllerParameter, "inf",       kResultFalse, -1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.text) + " for parameter " + std::to_string (c.id));
+        const auto [result, value] = valueOfText (controller, c.id, c.text);
+        EXPECT_EQ (result, c.result);
+        EXPECT_EQ (value, c.value);
+    }
+
+    // Set as a value, neither changes a program parameter.
+    ASSERT_EQ (controller.setParamNormalized (program3, 0.5), kResultTrue);
+
+    for (const auto value : { notANumber, infinity, -infinity })
+    {
+        controller.setParamNormalized (program3, value);
+        EXPECT_EQ (controller.getParamNormalized (program3), 0.5);
+        EXPECT_EQ (controller.plainParamToNormalized (program3, value), 0.5);
+        EXPECT_EQ (controller.normalizedParamToPlain (program3, value), 0.5);
+    }
+}
+
+//==============================================================================
+TEST (Vst3HostParameterValues, EveryValueTypedAsTheHostShowsItReadsBackAsShown)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    // The processor's 76 parameters lead JUCE's list.
+    for (int32 index = 0; index < 76; ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (index, info), kResultTrue);
+        ASSERT_GT (info.stepCount, 0) << asString (info.title);
+        SCOPED_TRACE (asString (info.title));
+
+        for (int32 step = 0; step <= info.stepCount; ++step)
+        {
+            const auto shown = textOfValue (controller, info.id, (double) step / info.stepCount);
+            const auto [result, typed] = valueOfText (controller, info.id, shown);
+
+            ASSERT_EQ (result, kResultTrue) << shown;
+            EXPECT_EQ (textOfValue (controller, info.id, typed), shown);
+        }
+    }
+
+    // The texts a host shows at the defaults, typed back.
+    struct Case { const char* title; const char* text; int value; };
+    const Case cases[] =
+    {
+        { "Master Tune",    "440.0 Hz", 4400 - 4153 },
+        { "Reverb Time",    "8.8 s",    127 },
+        { "Part 2 EQ Mid",  "+3 dB",    67 - 52 },
+        { "Reverb Type",    "large hall", 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto id = instance.parameterId (c.title);
+        Vst::ParameterInfo info {};
+
+        for (int32 index = 0; index < 76; ++index)
+            if (controller.getParameterInfo (index, info) == kResultTrue && info.id == id)
+                break;
+
+        const auto [result, value] = valueOfText (controller, id, c.text);
+        EXPECT_EQ (result, kResultTrue) << c.title;
+        EXPECT_EQ (std::lround (value * info.stepCount), c.value) << c.title << " typed as " << c.text;
+    }
+}
