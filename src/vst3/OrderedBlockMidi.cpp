@@ -32,13 +32,19 @@ namespace
 //==============================================================================
 void OrderedBlockMidi::prepare (int maxSamplesPerBlock)
 {
-    const auto numEvents = std::clamp (eventsPerSample * std::max (maxSamplesPerBlock, 0), minEvents, maxEvents);
+    const auto numEvents = std::clamp (eventsPerSample * std::clamp (maxSamplesPerBlock, 0, maxEvents), minEvents, maxEvents);
+    const auto numBytes = numEvents * (headerBytes + 3) + dataBytes;
 
-    keys.assign ((size_t) numEvents, {});
-    order.assign ((size_t) numEvents, {});
-    byteCapacity = numEvents * (headerBytes + 3) + dataBytes;
-    midi.clear();
-    midi.ensureSize ((size_t) byteCapacity);
+    // Built aside and taken over whole, so that a failed allocation leaves
+    // the storage as it was.
+    std::vector<Key> newKeys ((size_t) numEvents), newOrder ((size_t) numEvents);
+    juce::MidiBuffer newMidi;
+    newMidi.ensureSize ((size_t) numBytes);
+
+    keys.swap (newKeys);
+    order.swap (newOrder);
+    midi.swapWith (newMidi);
+    byteCapacity = numBytes;
 }
 
 const juce::MidiBuffer* OrderedBlockMidi::build (Vst::IEventList* events) noexcept
