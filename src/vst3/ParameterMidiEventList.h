@@ -6,7 +6,7 @@
 #include <atomic>
 
 //==============================================================================
-/** The event list JUCE's component reads in place of the host's: the MIDI
+/** A block's event list in place of the host's: the MIDI
     messages that the host sent as parameter changes, then the host's own
     events, read from the host's list as they are asked for.
 

@@ -283,12 +283,12 @@ TEST_F (Vst3MidiControllers, AHostThatSendsOnePointPerBlock)
     EXPECT_EQ (state.parts[9].drumNotes[38].level, 50);
 }
 
-TEST_F (Vst3MidiControllers, ABurstBeyondOneBlocksShareArrivesWholeAndInOrderOverTheNextBlocks)
+TEST_F (Vst3MidiControllers, ABurstOfHundredsOfMessagesArrivesWholeAndInOrder)
 {
     // 256 drum-note NRPNs, a level and a reverb send for every key of part
     // 10: 768 messages in one block. A message lost or played out of order
     // leaves a key with a wrong value. The next block's own edit of key 60
-    // comes after what the burst left over.
+    // comes after the burst.
     const auto levelOf = [] (int key) { return (key * 5 + 3) % 127; };
     const auto reverbOf = [] (int key) { return (key * 11 + 7) % 127; };
 

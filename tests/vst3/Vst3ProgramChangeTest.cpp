@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// The part program parameters become program changes: first the event list
-// the component hands to JUCE, then what the built bundle plays.
+// The part program parameters become program changes: first the component's
+// event list of a block, then what the built bundle plays.
 using namespace Steinberg;
 using Vst3Ids::programChangeParamBase;
 
