@@ -203,10 +203,19 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
     const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, limit, maxSequenceTail);
 
-    engine.renderBlock (buffer, outputChannels(), atStart.written(), hostMidi);
+    engine.renderBlock (buffer, outputChannels(), atStart.written(), directHostMidi.select (hostMidi));
 
     commitHostParameters();
     settlePendingParts (drained);
+}
+
+int32_t ORV1Processor::queryIAudioProcessor (const Steinberg::TUID iid, void** obj)
+{
+    if (std::memcmp (iid, DirectHostMidi::iid, sizeof (DirectHostMidi::iid)) != 0)
+        return juce::VST3ClientExtensions::queryIAudioProcessor (iid, obj);
+
+    *obj = &directHostMidi;
+    return 0;       // kResultOk
 }
 
 int ORV1Processor::drainLimit (int numSamples, double sampleRate) noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/MidiSlot.h"
 #include "engine/SoundEngine.h"
+#include "plugin/DirectHostMidi.h"
 #include "plugin/HostParameters.h"
 #include "plugin/ParameterMessages.h"
 
@@ -20,7 +21,8 @@
     try-enters the engine's audio lock and outputs silence when that is busy.
 */
 class ORV1Processor  : public juce::AudioProcessor,
-                       private juce::Timer
+                       private juce::Timer,
+                       public juce::VST3ClientExtensions
 {
 public:
     /** Slots of the editor-to-audio queue; one always stays free. Room for
@@ -89,7 +91,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
     /** [audio] One block: GM2 reset, host parameters, queued editor MIDI and
-        host MIDI, then the engine. Never allocates, never waits. */
+        host MIDI (the VST3 layer's ordered block when it supplies one through
+        DirectHostMidi, else the framework's buffer), then the engine. Never
+        allocates, never waits. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -133,6 +137,11 @@ public:
     /** [message] Asks the next block for a GM2 reset. */
     void requestReset() noexcept                                    { resetRequested.store (true); }
 
+    /** [any] Answers DirectHostMidi::iid with the processor's DirectHostMidi,
+        through which the VST3 layer hands it a block's host MIDI (the
+        framework asks this for interfaces its component lacks). */
+    int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override;
+
     SoundEngine& getEngine() noexcept                               { return engine; }
     HostParameters& getHostParameters() noexcept                    { return hostParameters; }
 
@@ -172,6 +181,7 @@ private:
     std::vector<MidiSlot> transferMessages;     // guarded by pendingLock: room for the largest transfer
     int64_t messagesDrained = 0;    // audio thread
     bool transferDropped = false;   // under audioLock: drained while no synthesiser ran
+    DirectHostMidi directHostMidi;
 
 public:
     std::atomic<double> uiScale { 1.0 };        // editor width / 760

@@ -37,6 +37,10 @@ ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
       contextRequirements (std::move (juceContextRequirements)),
       partUnits (*juceUnits)
 {
+    void* direct = nullptr;
+
+    if (inner->queryInterface (DirectHostMidi::iid, &direct) == kResultOk)
+        directMidi = static_cast<DirectHostMidi*> (direct);
 }
 
 //==============================================================================
@@ -194,7 +198,14 @@ uint32 PLUGIN_API ComponentProxy::getLatencySamples()
 
 tresult PLUGIN_API ComponentProxy::setupProcessing (Vst::ProcessSetup& setup)
 {
-    return withoutThrowing (kInternalError, [&] { return processor->setupProcessing (setup); });
+    return withoutThrowing (kInternalError, [&]
+    {
+        // Called while inactive: no process call runs meanwhile.
+        if (directMidi != nullptr)
+            orderedMidi.prepare (setup.maxSamplesPerBlock);
+
+        return processor->setupProcessing (setup);
+    });
 }
 
 tresult PLUGIN_API ComponentProxy::setProcessing (TBool state)
@@ -231,11 +242,27 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         // the parameter changes and the event input differ.
         auto forJuce = data;
 
-        if (midiEvents.collect (data.inputParameterChanges, data.inputEvents, data.numSamples, isFlush))
+        if (midiEvents.collect (data.inputParameterChanges, data.inputEvents, isFlush))
             forJuce.inputEvents = &midiEvents;
 
         if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
             forJuce.inputParameterChanges = &parameterChanges;
+
+        // The processor plays the block's MIDI in order from our buffer, and
+        // JUCE reads no events; a block too large for it is left to JUCE.
+        const auto* ordered = directMidi != nullptr && ! isFlush ? orderedMidi.build (forJuce.inputEvents) : nullptr;
+
+        if (ordered == nullptr)
+            return processor->process (forJuce);
+
+        forJuce.inputEvents = nullptr;
+        directMidi->supply (ordered);
+
+        struct Withdraw
+        {
+            DirectHostMidi& input;
+            ~Withdraw()     { input.supply (nullptr); }
+        } withdraw { *directMidi };
 
         return processor->process (forJuce);
     });

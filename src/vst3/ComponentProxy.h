@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/DirectHostMidi.h"
+#include "vst3/OrderedBlockMidi.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "vst3/PartUnitInfoAnswers.h"
@@ -21,7 +23,10 @@
     - process() plays every point of the MIDI-controller and program
       parameters as MIDI (ParameterMidiEventList) and hides those queues
       from JUCE, and from every parameter the points whose value is not
-      finite, so that such a value changes nothing (ParameterChangesWithoutMidi);
+      finite, so that such a value changes nothing (ParameterChangesWithoutMidi),
+      and hands the block's MIDI, ordered in time linear in its events
+      (OrderedBlockMidi), to the processor's DirectHostMidi rather than to
+      JUCE's MIDI buffer;
     - setState() hands JUCE only a state that passes ComponentStateCheck,
       and refuses any other with kResultFalse, keeping the current state;
     - IUnitInfo answers with the part tables around JUCE's own.
@@ -109,4 +114,10 @@ private:
     std::atomic<bool> eventInputActive { true };
     ParameterMidiEventList midiEvents;
     ParameterChangesWithoutMidi parameterChanges;
+
+    // The processor takes a block's MIDI from here, ordered by orderedMidi,
+    // rather than from JUCE's buffer; null when the processor has no such
+    // input (JUCE then reads the events itself).
+    DirectHostMidi* directMidi = nullptr;
+    OrderedBlockMidi orderedMidi;
 };

@@ -103,14 +103,8 @@ void ParameterMidiEventList::sortNewMessages (int first) noexcept
         std::sort (begin, end, inStreamOrder);
 }
 
-int ParameterMidiEventList::messagesFor (int numSamples) noexcept
-{
-    return std::clamp (numSamples, minMessagesPerBlock, maxMessagesPerBlock);
-}
-
 bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
                                       Vst::IEventList* hostEvents,
-                                      int numSamples,
                                       bool isFlush) noexcept
 {
     host = hostEvents;
@@ -151,17 +145,6 @@ bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
         return false;
     }
 
-    // What JUCE does not read now leads the next block, in its order. Kept
-    // messages were taken out above, so the surplus always fits.
-    const auto limit = messagesFor (numSamples);
-
-    for (int i = limit; i < numMessages; ++i)
-    {
-        kept[(size_t) numKept] = messages[(size_t) i];
-        kept[(size_t) numKept++].offset = 0;
-    }
-
-    numMessages = std::min (numMessages, limit);
     return numMessages > 0;
 }
 

@@ -6,7 +6,7 @@
 #include <atomic>
 
 //==============================================================================
-/** The event list JUCE's component reads in place of the host's: the MIDI
+/** A block's event list in place of the host's: the MIDI
     messages that the host sent as parameter changes, then the host's own
     events, read from the host's list as they are asked for.
 
@@ -25,21 +25,20 @@
     A flush call (no samples, no buses) is not played by JUCE: its messages
     are kept and come first, at sample 0, in the next block that is played.
 
-    A block hands JUCE at most messagesFor (numSamples) of them; the rest are
-    kept the same way, in their order. JUCE adds each message to its MIDI
-    buffer by walking the buffer from its start, in a buffer it reserves
-    2048 bytes for (9 bytes a controller message) and that the host's own
-    events share: a burst of thousands of points in one block would cost
-    quadratic time and grow that buffer on the audio thread. Spread over the
-    following blocks, it costs each block work bounded by the block.
+    Every message of a block is played in that block, at its offset: a
+    message kept back would play after host events the host placed after
+    it (a program change after its note), and a bank select could part from
+    its program change. The component hands the list to OrderedBlockMidi,
+    which orders it with the host's events in time linear in the events;
+    JUCE reads it only when that is not possible.
 
     A restored state or a deactivation discards what is kept (discardKept),
     so that a program kept from a flush call does not play over the restored
     programs.
 
-    The messages go to JUCE as legacy MIDI-CC events, which it turns into
-    controllers, channel pressure, pitch bend and program changes; JUCE's
-    MIDI buffer keeps insertion order at equal offsets, so at one offset the
+    The messages are legacy MIDI-CC events, which OrderedBlockMidi (or
+    JUCE) turns into controllers, channel pressure, pitch bend and program
+    changes; both keep list order at equal offsets, so at one offset the
     processor sees these messages before the host's events.
 
     [audio] collect() and every IEventList call. Never allocates, never waits.
@@ -51,25 +50,16 @@ public:
         are dropped. */
     static constexpr int capacity = 4096;
 
-    /** Messages JUCE reads in one block: one per sample, within these bounds.
-        128 controller messages take 1152 of JUCE's 2048 bytes, which leaves
-        room for about a hundred of the host's note events. */
-    static constexpr int minMessagesPerBlock = 16;
-    static constexpr int maxMessagesPerBlock = 128;
-
-    static int messagesFor (int numSamples) noexcept;
-
     /** Whether JUCE must not see a parameter's changes, as this list plays them. */
     static bool isMidiParameter (Steinberg::Vst::ParamID id) noexcept;
 
     /** Reads this block's points of the MIDI-controller and program
-        parameters and puts the host's events behind them. A flush call keeps
-        them for the next block instead, as a block keeps what is beyond
-        messagesFor (numSamples). True when JUCE should read this list rather
-        than the host's. */
+        parameters, behind those kept from flush calls, and puts the host's
+        events behind them. A flush call keeps them for the next block
+        instead. True when the block has messages of its own, so that this
+        list rather than the host's is the block's. */
     bool collect (Steinberg::Vst::IParameterChanges* parameterChanges,
                   Steinberg::Vst::IEventList* hostEvents,
-                  int numSamples,
                   bool isFlush) noexcept;
 
     /** [any] Drops the kept messages before the next collect() reads them:
@@ -118,7 +108,7 @@ private:
 
     std::array<Message, capacity> messages {};
     int numMessages = 0;
-    std::array<Message, capacity> kept {};     // from flush calls and surplus
+    std::array<Message, capacity> kept {};     // from flush calls
     int numKept = 0;
     std::atomic<bool> keptDiscarded { false };
     Steinberg::Vst::IEventList* host = nullptr;

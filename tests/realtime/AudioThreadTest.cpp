@@ -164,8 +164,8 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     {
         const AudioThreadAudit::Scope audioThread;
-        list->collect (&changes, nullptr, 512, true);
-        list->collect (&changes, nullptr, 512, false);
+        list->collect (&changes, nullptr, true);
+        list->collect (&changes, nullptr, false);
         rest->select (changes);
         rest->select (changes, true);
 
@@ -181,7 +181,7 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
-    EXPECT_EQ (list->getNumMessages(), ParameterMidiEventList::maxMessagesPerBlock);
+    EXPECT_EQ (list->getNumMessages(), ParameterMidiEventList::capacity);     // the flushed block's, then what fits
 }
 
 TEST (AudioThread, TheBundleTakesABurstOfControllerPointsWithoutAllocating)
@@ -226,4 +226,63 @@ TEST (AudioThread, TheBundleTakesABurstOfControllerPointsWithoutAllocating)
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+}
+
+TEST (AudioThread, TheBundleTakesADenseHostEventListWithoutAllocating)
+{
+    // Automation as dense as hosts send it as events: pitch bend on every
+    // channel and a controller at every sample (17 events a sample, 8,704 a
+    // block) beside held notes, closed by each channel's volume. Every event
+    // reaches the parts (the volumes are read back), and the block is played
+    // without growing a buffer on the audio thread.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestEventList notes, dense;
+
+    const auto controller = [] (int offset, int channel, int number, int value, int value2 = 0)
+    {
+        Steinberg::Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = { (Steinberg::uint8) number, (Steinberg::int8) channel, (Steinberg::int8) value, (Steinberg::int8) value2 };
+        return e;
+    };
+
+    for (int channel = 0; channel < 16; ++channel)
+        notes.noteOn (channel, 48 + 2 * channel, 0);
+
+    for (int t = 0; t < 512; ++t)
+    {
+        for (int channel = 0; channel < 16; ++channel)
+            dense.events.push_back (controller (t, channel, Steinberg::Vst::kPitchBend, (t + channel) % 128, 64));
+
+        dense.events.push_back (controller (t, t % 16, 1, t % 128));
+    }
+
+    for (int channel = 0; channel < 16; ++channel)
+        dense.events.push_back (controller (511, channel, 7, 33 + channel));
+
+    for (int block = 0; block < 4; ++block)
+        instance.process (512, nullptr, &notes);
+
+    instance.output.reserve (instance.output.size() + 64 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+
+        for (int block = 0; block < 8; ++block)
+            instance.process (512, nullptr, &dense);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+
+    for (int channel = 0; channel < 16; ++channel)
+        EXPECT_EQ (state->parts[(size_t) channel].level, 33 + channel) << "part " << channel + 1;
 }

@@ -95,7 +95,7 @@ TEST (Vst3MidiControllerList, PointsAtOneOffsetComeInMidiStreamOrder)
         addTrack (changes, 0, c.track);
 
         ParameterMidiEventList list;
-        ASSERT_TRUE (list.collect (&changes, nullptr, 512, false));
+        ASSERT_TRUE (list.collect (&changes, nullptr, false));
         EXPECT_EQ (listed (list), c.expected);
     }
 }
@@ -109,7 +109,7 @@ TEST (Vst3MidiControllerList, BankSelectComesBeforeTheProgramChangeAndBendAndPre
     addTrack (changes, 0, { { Vst::kAfterTouch, 8, 90 } });
 
     ParameterMidiEventList list;
-    ASSERT_TRUE (list.collect (&changes, nullptr, 512, false));
+    ASSERT_TRUE (list.collect (&changes, nullptr, false));
     ASSERT_EQ (list.getEventCount(), 5);
 
     const std::vector<std::pair<int, int>> expected { { 32, 1 }, { 0, 121 }, { Vst::kPitchBend, 0 }, { Vst::kAfterTouch, 90 },
@@ -130,7 +130,7 @@ TEST (Vst3MidiControllerList, ASweepOf100PointsArrivesWhole)
         volume.point (5 * i, i / 127.0);
 
     ParameterMidiEventList list;
-    ASSERT_TRUE (list.collect (&changes, nullptr, 512, false));
+    ASSERT_TRUE (list.collect (&changes, nullptr, false));
     ASSERT_EQ (list.getEventCount(), 100);
 
     for (int32 i = 0; i < 100; ++i)
@@ -149,11 +149,11 @@ TEST (Vst3MidiControllerList, AFlushCallKeepsItsMessagesForTheNextBlock)
     addTrack (flushed, 0, { { 0, 30, 121 } });
 
     ParameterMidiEventList list;
-    EXPECT_FALSE (list.collect (&flushed, nullptr, 512, true)) << "JUCE plays nothing in a flush";
+    EXPECT_FALSE (list.collect (&flushed, nullptr, true)) << "JUCE plays nothing in a flush";
 
     TestParameterChanges next;
     addTrack (next, 0, { { 7, 0, 90 } });
-    ASSERT_TRUE (list.collect (&next, nullptr, 512, false));
+    ASSERT_TRUE (list.collect (&next, nullptr, false));
 
     // Kept at sample 0, in their order, ahead of the block's own.
     const std::vector<std::pair<int, int>> expected { { 0, 121 }, { Vst::kCtrlProgramChange, 4 }, { 7, 90 } };
@@ -165,7 +165,7 @@ TEST (Vst3MidiControllerList, AFlushCallKeepsItsMessagesForTheNextBlock)
 
     // Played once only.
     TestParameterChanges none;
-    EXPECT_FALSE (list.collect (&none, nullptr, 512, false));
+    EXPECT_FALSE (list.collect (&none, nullptr, false));
 }
 
 //==============================================================================
@@ -283,12 +283,12 @@ TEST_F (Vst3MidiControllers, AHostThatSendsOnePointPerBlock)
     EXPECT_EQ (state.parts[9].drumNotes[38].level, 50);
 }
 
-TEST_F (Vst3MidiControllers, ABurstBeyondOneBlocksShareArrivesWholeAndInOrderOverTheNextBlocks)
+TEST_F (Vst3MidiControllers, ABurstOfHundredsOfMessagesArrivesWholeAndInOrder)
 {
     // 256 drum-note NRPNs, a level and a reverb send for every key of part
     // 10: 768 messages in one block. A message lost or played out of order
     // leaves a key with a wrong value. The next block's own edit of key 60
-    // comes after what the burst left over.
+    // comes after the burst.
     const auto levelOf = [] (int key) { return (key * 5 + 3) % 127; };
     const auto reverbOf = [] (int key) { return (key * 11 + 7) % 127; };
 

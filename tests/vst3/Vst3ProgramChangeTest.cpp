@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// The part program parameters become program changes: first the event list
-// the component hands to JUCE, then what the built bundle plays.
+// The part program parameters become program changes: first the component's
+// event list of a block, then what the built bundle plays.
 using namespace Steinberg;
 using Vst3Ids::programChangeParamBase;
 
@@ -148,7 +148,7 @@ TEST (Vst3ProgramChangeList, PointsBecomeProgramChangesAheadOfTheHostsEvents)
         host.noteOn (3, 60, 64);
 
         ParameterMidiEventList list;
-        ASSERT_TRUE (list.collect (&changes, &host, 512, false));
+        ASSERT_TRUE (list.collect (&changes, &host, false));
 
         auto expected = c.expected;
         expected.push_back (noteOn (64, 3, 60));
@@ -170,14 +170,14 @@ TEST (Vst3ProgramChangeList, WithoutProgramPointsTheHostsDataIsLeftAlone)
     others.queue (programOfPart (4)).point (0, 0.5, false);     // no readable point
 
     ParameterMidiEventList list;
-    EXPECT_FALSE (list.collect (nullptr, &host, 512, false));
-    EXPECT_FALSE (list.collect (&others, &host, 512, false));
+    EXPECT_FALSE (list.collect (nullptr, &host, false));
+    EXPECT_FALSE (list.collect (&others, &host, false));
     EXPECT_EQ (list.getNumMessages(), 0);
 
     // Without a host list the program changes stand alone.
     TestParameterChanges changes;
     changes.queue (programOfPart (1)).point (0, 0.0);
-    EXPECT_TRUE (list.collect (&changes, nullptr, 512, false));
+    EXPECT_TRUE (list.collect (&changes, nullptr, false));
     EXPECT_EQ (listedEvents (list), std::vector<Listed> { programChange (0, 0, 0) });
 }
 
@@ -195,16 +195,16 @@ TEST (Vst3ProgramChangeList, PointsBeyondTheCapacityAreDropped)
             queue.point (p, (p % 128) / 127.0);
     }
 
-    // A block hands over its share; the rest follows in the next blocks.
+    // The block holds what fits; nothing is left for the next blocks.
     auto list = std::make_unique<ParameterMidiEventList>();
     TestParameterChanges none;
     std::array<int, 16> perChannel {};
     std::vector<int> programsOfPart14;
     int total = 0;
 
-    for (auto* block = &changes; list->collect (block, nullptr, 512, false); block = &none)
+    for (auto* block = &changes; list->collect (block, nullptr, false); block = &none)
     {
-        EXPECT_LE (list->getNumMessages(), ParameterMidiEventList::maxMessagesPerBlock);
+        EXPECT_LE (list->getNumMessages(), ParameterMidiEventList::capacity);
 
         for (int32 i = 0; i < list->getNumMessages(); ++i, ++total)
         {
@@ -249,11 +249,11 @@ protected:
     }
 
     /** The pitch of output 1 after one block with these changes and events. */
-    double pitchAfter (TestParameterChanges& changes, TestEventList& events)
+    double pitchAfter (TestParameterChanges& changes, TestEventList& events, int blockSize = 512)
     {
         Vst3Instance instance;
 
-        if (! instance.startProcessing())
+        if (! instance.startProcessing (48000.0, blockSize))
         {
             ADD_FAILURE() << "the component does not start";
             return 0.0;
@@ -434,5 +434,72 @@ TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallDoesNotOutliveARest
 
         const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
         EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), pitchOf (69), 0.5);
+    }
+}
+
+TEST_F (Vst3ProgramChangePlayback, AControllerChaseAtTheBlockStartPlaysWholeBeforeTheHostsNotes)
+{
+    // A song's first tick, or a host's chase at play start: eight controllers
+    // on every channel and part 1's program 4 at sample 0, the note at 40.
+    // However many messages that makes for one block, the note plays the new
+    // program (key 69 sounds at the pitch of root key 67).
+    const int chase[] = { 0, 32, 7, 10, 11, 91, 93, 1 };
+    const int chaseValues[] = { 0, 0, 100, 64, 127, 40, 0, 0 };
+
+    struct Case { const char* what; int channels, blockSize; };
+    const Case cases[] =
+    {
+        { "15 channels, 512 frames (121 points)",   15,  512 },
+        { "16 channels, 512 frames (129 points)",   16,  512 },
+        { "8 channels, 64 frames (65 points)",       8,   64 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+
+        for (int channel = 0; channel < c.channels; ++channel)
+            for (size_t i = 0; i < std::size (chase); ++i)
+                changes.queue (Vst3Ids::midiControllerParamBase + (Vst::ParamID) (channel * Vst3Ids::controllersPerChannel + chase[i]))
+                       .point (0, chaseValues[i] / 127.0);
+
+        changes.queue (programOfPart (1)).point (0, 4.0 / 127.0);
+        TestEventList events;
+        events.noteOn (0, key, 40);
+
+        EXPECT_NEAR (pitchAfter (changes, events, c.blockSize), pitchOf (67), 0.5);
+    }
+}
+
+TEST_F (Vst3ProgramChangePlayback, ABurstBeyondAnyBlocksShareReachesEveryChannelBeforeItsNotes)
+{
+    // Every channel gets its volume, the chase controllers, bank select and
+    // program 4 at sample 0 (160 messages), then a note at sample 8. Only
+    // the channel under test is audible: a volume or program change arriving
+    // late lets another channel sound, or the note play program 0.
+    for (const auto probe : { 0, 8, 15 })
+    {
+        SCOPED_TRACE ("channel " + std::to_string (probe + 1));
+        TestParameterChanges changes;
+        TestEventList events;
+
+        for (int channel = 0; channel < 16; ++channel)
+        {
+            const auto controller = [&] (int number) -> auto&
+            {
+                return changes.queue (Vst3Ids::midiControllerParamBase + (Vst::ParamID) (channel * Vst3Ids::controllersPerChannel + number));
+            };
+
+            controller (7).point (0, channel == probe ? 1.0 : 0.0);
+
+            for (const auto number : { 10, 11, 91, 93, 1, 71, 0, 32 })
+                controller (number).point (0, number == 11 ? 1.0 : 0.0);
+
+            changes.queue (programOfPart (channel + 1)).point (0, 4.0 / 127.0);
+            events.noteOn (channel, key, 8);
+        }
+
+        EXPECT_NEAR (pitchAfter (changes, events), pitchOf (67), 0.5);
     }
 }

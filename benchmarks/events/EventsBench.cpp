@@ -1,0 +1,317 @@
+// Dense host event lists through the built bundle: one second of pitch bend
+// on all 16 channels and one controller at every sample (17 events a sample
+// at 48 kHz, about 816,000 in all) over held notes, then a second without
+// events, sent as a host sends events (notes, and legacy MIDI-CC events for
+// bend and controllers) through the raw VST3 interface. FluidSynth alone
+// renders the same events at the same positions in blocks of the same size.
+//
+// Usage: OrvantaEventsBench [--bundle path.vst3] [--bank file.sf2] [--blocks 64,512,2048]
+
+#include "EventList.h"
+#include "FluidReference.h"
+
+#include "vst3/Vst3Sdk.h"
+
+#include <pluginterfaces/vst/ivsthostapplication.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int denseSamples = 48000;
+    constexpr int totalSamples = 2 * denseSamples;
+    constexpr int numOutputBuses = 4;
+
+    double threadCpuSeconds() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    /** The song as MIDI bytes at sample positions, in the order a file has them. */
+    EventList denseSong()
+    {
+        EventList song;
+        song.sampleRate = sampleRate;
+        song.totalSamples = totalSamples;
+        auto add = [&] (int64_t at, std::vector<uint8_t> bytes) { song.events.push_back ({ at, std::move (bytes) }); };
+
+        for (int ch = 0; ch < 16; ++ch)
+        {
+            add (0, { (uint8_t) (0xc0 | ch), 48 });
+            add (0, { (uint8_t) (0x90 | ch), (uint8_t) (48 + 2 * ch), 90 });
+        }
+
+        for (int t = 0; t < denseSamples; ++t)
+        {
+            for (int ch = 0; ch < 16; ++ch)
+            {
+                const auto bend = (t * 7 + ch * 1000) % 16384;
+                add (t, { (uint8_t) (0xe0 | ch), (uint8_t) (bend & 0x7f), (uint8_t) (bend >> 7) });
+            }
+
+            add (t, { (uint8_t) (0xb0 | (t % 16)), 1, (uint8_t) ((t / 16) % 128) });
+        }
+
+        for (int ch = 0; ch < 16; ++ch)
+            add (denseSamples, { (uint8_t) (0x80 | ch), (uint8_t) (48 + 2 * ch), 0 });
+
+        return song;
+    }
+
+    /** A MIDI message as the VST3 event a host sends for it. */
+    Vst::Event toEvent (const SongEvent& m, int offset)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        const auto channel = (int16) (m.bytes[0] & 0x0f);
+
+        switch (m.bytes[0] & 0xf0)
+        {
+            case 0x90:
+                e.type = Vst::Event::kNoteOnEvent;
+                e.noteOn = { channel, (int16) m.bytes[1], 0.0f, m.bytes[2] / 127.0f, 0, -1 };
+                break;
+            case 0x80:
+                e.type = Vst::Event::kNoteOffEvent;
+                e.noteOff = { channel, (int16) m.bytes[1], m.bytes[2] / 127.0f, -1, 0.0f };
+                break;
+            case 0xb0:
+                e.type = Vst::Event::kLegacyMIDICCOutEvent;
+                e.midiCCOut = { m.bytes[1], (int8) channel, (int8) m.bytes[2], 0 };
+                break;
+            case 0xc0:
+                e.type = Vst::Event::kLegacyMIDICCOutEvent;
+                e.midiCCOut = { (uint8) Vst::kCtrlProgramChange, (int8) channel, (int8) m.bytes[1], 0 };
+                break;
+            default:    // 0xe0
+                e.type = Vst::Event::kLegacyMIDICCOutEvent;
+                e.midiCCOut = { (uint8) Vst::kPitchBend, (int8) channel, (int8) m.bytes[1], (int8) m.bytes[2] };
+                break;
+        }
+
+        return e;
+    }
+
+    class BlockEvents final  : public Vst::IEventList
+    {
+    public:
+        std::vector<Vst::Event> events;
+
+        int32 PLUGIN_API getEventCount() override      { return (int32) events.size(); }
+
+        tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+        {
+            if (index < 0 || index >= getEventCount())
+                return kInvalidArgument;
+
+            e = events[(size_t) index];
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API addEvent (Vst::Event&) override     { return kResultFalse; }
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override     { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override     { return 1; }
+        uint32 PLUGIN_API release() override    { return 1; }
+    };
+
+    class Host final  : public Vst::IHostApplication
+    {
+    public:
+        tresult PLUGIN_API getName (Vst::String128 name) override
+        {
+            const char text[] = "Orvanta Events Bench";
+
+            for (size_t i = 0; i < sizeof (text); ++i)
+                name[i] = (Vst::TChar) text[i];
+
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override     { *obj = nullptr; return kResultFalse; }
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override     { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override     { return 1; }
+        uint32 PLUGIN_API release() override    { return 1; }
+    };
+
+    struct PluginRun
+    {
+        bool ok = false;
+        std::string error;
+        double cpuSeconds = 0.0;
+    };
+
+    /** The bundle's component playing the song in blocks of this size. */
+    PluginRun runPlugin (IPluginFactory& factory, const EventList& song, int blockSize)
+    {
+        PluginRun run;
+        static Host host;
+
+        std::string componentId;
+
+        for (int32 i = 0; i < factory.countClasses(); ++i)
+        {
+            PClassInfo info {};
+
+            if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                componentId.assign (info.cid, sizeof (TUID));
+        }
+
+        Vst::IComponent* created = nullptr;
+
+        if (componentId.empty() || factory.createInstance (componentId.data(), Vst::IComponent::iid, reinterpret_cast<void**> (&created)) != kResultOk)
+        {
+            run.error = "no audio component";
+            return run;
+        }
+
+        const IPtr<Vst::IComponent> component (created, false);
+        component->initialize (&host);
+        const auto processor = queryInterfaceOf<Vst::IAudioProcessor> (component);
+
+        std::vector<std::vector<float>> channels (2 * numOutputBuses, std::vector<float> ((size_t) blockSize));
+        std::vector<float*> pointers;
+
+        for (auto& c : channels)
+            pointers.push_back (c.data());
+
+        Vst::AudioBusBuffers buses[numOutputBuses] {};
+
+        for (int b = 0; b < numOutputBuses; ++b)
+        {
+            component->activateBus (Vst::kAudio, Vst::kOutput, b, true);
+            buses[b].numChannels = 2;
+            buses[b].channelBuffers32 = pointers.data() + 2 * b;
+        }
+
+        component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        processor->setupProcessing (setup);
+        component->setActive (true);
+        processor->setProcessing (true);
+
+        BlockEvents block;
+        block.events.reserve (song.events.size());
+        size_t next = 0;
+
+        for (int64_t start = 0; start < song.totalSamples; start += blockSize)
+        {
+            const auto numSamples = (int) std::min ((int64_t) blockSize, song.totalSamples - start);
+            block.events.clear();
+
+            for (; next < song.events.size() && song.events[next].position < start + numSamples; ++next)
+                block.events.push_back (toEvent (song.events[next], (int) (song.events[next].position - start)));
+
+            Vst::ProcessData data;
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = numSamples;
+            data.numOutputs = numOutputBuses;
+            data.outputs = buses;
+            data.inputEvents = &block;
+
+            const auto before = threadCpuSeconds();
+            processor->process (data);
+            run.cpuSeconds += threadCpuSeconds() - before;
+        }
+
+        processor->setProcessing (false);
+        component->setActive (false);
+        component->terminate();
+        run.ok = true;
+        return run;
+    }
+
+    std::vector<int> parseBlocks (const std::string& text)
+    {
+        std::vector<int> blocks;
+        std::stringstream in (text);
+        std::string item;
+
+        while (std::getline (in, item, ','))
+            if (const auto n = std::atoi (item.c_str()); n > 0)
+                blocks.push_back (n);
+
+        return blocks;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    std::string bundle = ORVANTA_VST3_BUNDLE, bank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    std::vector<int> blocks { 64, 512, 2048 };
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string arg (argv[i]);
+
+        if (arg == "--bundle")      bundle = argv[i + 1];
+        else if (arg == "--bank")   bank = argv[i + 1];
+        else if (arg == "--blocks") blocks = parseBlocks (argv[i + 1]);
+    }
+
+    const auto library = bundle + "/Contents/x86_64-linux/Orvanta.so";
+    auto* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
+
+    if (handle == nullptr)
+    {
+        std::fprintf (stderr, "error: %s\n", dlerror());
+        return 1;
+    }
+
+    using EntryProc = bool (*) (void*);
+
+    if (auto* moduleEntry = reinterpret_cast<EntryProc> (dlsym (handle, "ModuleEntry")); moduleEntry == nullptr || ! moduleEntry (handle))
+    {
+        std::fprintf (stderr, "error: ModuleEntry failed\n");
+        return 1;
+    }
+
+    using GetFactoryProc = IPluginFactory* (PLUGIN_API*)();
+    auto* getFactory = reinterpret_cast<GetFactoryProc> (dlsym (handle, "GetPluginFactory"));
+    const IPtr<IPluginFactory> factory (getFactory != nullptr ? getFactory() : nullptr, false);
+
+    if (factory == nullptr)
+    {
+        std::fprintf (stderr, "error: no factory\n");
+        return 1;
+    }
+
+    const auto song = denseSong();
+    const auto seconds = (double) song.totalSamples / song.sampleRate;
+    const auto numEvents = (double) song.events.size();
+
+    std::printf ("%zu events over %.1f s of audio (%.1f s dense), %s\n\n", song.events.size(), seconds, denseSamples / sampleRate, bundle.c_str());
+    std::printf ("%6s  %14s  %10s  %14s  %10s  %8s\n", "block", "bundle ev/s", "bundle x", "FluidSynth ev/s", "FluidSynth x", "share");
+
+    for (const auto blockSize : blocks)
+    {
+        const auto plugin = runPlugin (*factory, song, blockSize);
+        const auto fluid = FluidReference::run (bank, song, blockSize);
+
+        if (! plugin.ok || ! fluid.ok)
+        {
+            std::fprintf (stderr, "error: %s\n", ! plugin.ok ? plugin.error.c_str() : fluid.error.c_str());
+            return 1;
+        }
+
+        std::printf ("%6d  %14.0f  %9.2fx  %14.0f  %9.2fx  %7.0f%%\n", blockSize,
+                     numEvents / plugin.cpuSeconds, seconds / plugin.cpuSeconds,
+                     numEvents / fluid.renderCpuSeconds, seconds / fluid.renderCpuSeconds,
+                     100.0 * fluid.renderCpuSeconds / plugin.cpuSeconds);
+        std::fflush (stdout);
+    }
+
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "TestEventList.h"
+
+#include "vst3/OrderedBlockMidi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A block's events as the processor gets them from the VST3 layer: ordered
+// by offset, list order at equal offsets, each read as JUCE's wrapper reads it.
+using namespace Steinberg;
+
+namespace
+{
+    using Bytes = std::vector<juce::uint8>;
+    using Timed = std::pair<int, Bytes>;
+
+    std::vector<Timed> contents (const juce::MidiBuffer& midi)
+    {
+        std::vector<Timed> result;
+
+        for (const auto m : midi)
+            result.emplace_back (m.samplePosition, Bytes (m.data, m.data + m.numBytes));
+
+        return result;
+    }
+
+    Vst::Event legacy (int offset, int channel, int number, int value, int value2 = 0)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = { (uint8) number, (int8) channel, (int8) value, (int8) value2 };
+        return e;
+    }
+
+    Vst::Event note (int offset, bool on, int channel, int pitch, float velocity)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
+
+        if (on)
+            e.noteOn = { (int16) channel, (int16) pitch, 0.0f, velocity, 0, -1 };
+        else
+            e.noteOff = { (int16) channel, (int16) pitch, velocity, -1, 0.0f };
+
+        return e;
+    }
+
+    Vst::Event data (int offset, const Bytes& bytes)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Vst::Event::kDataEvent;
+        e.data = { (uint32) bytes.size(), Vst::DataEvent::kMidiSysEx, bytes.data() };
+        return e;
+    }
+
+    std::unique_ptr<OrderedBlockMidi> prepared (int maxSamplesPerBlock = 512)
+    {
+        auto ordered = std::make_unique<OrderedBlockMidi>();
+        ordered->prepare (maxSamplesPerBlock);
+        return ordered;
+    }
+}
+
+TEST (OrderedBlockMidi, OrdersByOffsetKeepingListOrderAtEqualOffsets)
+{
+    // The parameters' messages (0, 0, 10) then the host's events: two runs,
+    // merged. The same events listed in three runs are sorted instead; a
+    // negative offset comes first, as JUCE keeps it.
+    const auto a = legacy (0, 0, 7, 1), b = legacy (0, 0, 7, 2), c = legacy (10, 0, 7, 3);
+    const auto n0 = note (-3, true, 1, 60, 1.0f), n1 = note (0, true, 1, 61, 1.0f), n2 = note (5, true, 1, 62, 1.0f),
+               n3 = note (10, true, 1, 63, 1.0f), n4 = note (600, true, 1, 64, 1.0f);
+
+    const std::vector<Timed> expected
+    {
+        { -3, { 0x91, 60, 127 } }, { 0, { 0xb0, 7, 1 } }, { 0, { 0xb0, 7, 2 } }, { 0, { 0x91, 61, 127 } },
+        { 5, { 0x91, 62, 127 } }, { 10, { 0xb0, 7, 3 } }, { 10, { 0x91, 63, 127 } }, { 600, { 0x91, 64, 127 } },
+    };
+
+    struct Case { const char* what; std::vector<Vst::Event> events; };
+    const Case cases[] =
+    {
+        { "in order",      { n0, a, b, n1, n2, c, n3, n4 } },
+        { "two runs",      { a, b, c, n0, n1, n2, n3, n4 } },
+        { "three runs",    { a, b, n1, n4, c, n0, n2, n3 } },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        TestEventList list;
+        list.events = k.events;
+
+        const auto ordered = prepared();
+        const auto* midi = ordered->build (&list);
+        ASSERT_NE (midi, nullptr);
+        EXPECT_EQ (contents (*midi), expected);
+    }
+}
+
+TEST (OrderedBlockMidi, ReadsEveryEventAsJucesWrapperDoes)
+{
+    const Bytes sysex { 0x7e, 0x7f, 0x09, 0x01 }, sysexWithEnd { 0x41, 0x10, 0xf7, 0x55 };
+
+    struct Case { const char* what; Vst::Event event; std::vector<Timed> expected; };
+    const Case cases[] =
+    {
+        { "note-on, velocity rounded",          note (3, true, 2, 64, 0.5f),          { { 3, { 0x92, 64, 64 } } } },
+        { "note-off, velocity kept",            note (3, false, 2, 64, 0.25f),        { { 3, { 0x82, 64, 32 } } } },
+        { "channel and key clamped",            note (0, true, 20, 200, 2.0f),        { { 0, { 0x9f, 127, 127 } } } },
+        { "controller, value clamped",          legacy (1, 3, 74, -5),                { { 1, { 0xb3, 74, 0 } } } },
+        { "channel pressure",                   legacy (1, 3, Vst::kAfterTouch, 90),  { { 1, { 0xd3, 90 } } } },
+        { "pitch bend, both halves",            legacy (1, 3, Vst::kPitchBend, 0x12, 0x40), { { 1, { 0xe3, 0x12, 0x40 } } } },
+        { "program change",                     legacy (1, 3, Vst::kCtrlProgramChange, 4), { { 1, { 0xc3, 4 } } } },
+        { "poly pressure as legacy event",      legacy (1, 3, Vst::kCtrlPolyPressure, 60, 70), { { 1, { 0xa3, 60, 70 } } } },
+        { "quarter frame: the channel numbers the piece", legacy (1, 3, Vst::kCtrlQuarterFrame, 5), { { 1, { 0xf1, 0x45 } } } },
+        { "unknown legacy number skipped",      legacy (1, 3, 200, 5),                {} },
+        { "system exclusive wrapped",           data (7, sysex),                      { { 7, { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 } } } },
+        { "system exclusive cut at its 0xF7",   data (7, sysexWithEnd),               { { 7, { 0xf0, 0x41, 0x10, 0xf7 } } } },
+        { "system exclusive beyond 64 kB dropped", data (7, Bytes (70000, 0x11)),     {} },
+    };
+
+    Vst::Event poly {};
+    poly.type = Vst::Event::kPolyPressureEvent;
+    poly.polyPressure = { 5, 61, 1.0f, -1 };
+
+    Vst::Event expression {};
+    expression.type = Vst::Event::kNoteExpressionValueEvent;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestEventList list;
+        list.events = { c.event };
+
+        const auto ordered = prepared();
+        const auto* midi = ordered->build (&list);
+        ASSERT_NE (midi, nullptr);
+        EXPECT_EQ (contents (*midi), c.expected);
+    }
+
+    TestEventList others;
+    others.events = { poly, expression };
+    const auto ordered = prepared();
+    EXPECT_EQ (contents (*ordered->build (&others)), (std::vector<Timed> { { 0, { 0xa5, 61, 127 } } }));
+}
+
+TEST (OrderedBlockMidi, ABlockBeyondItsStorageIsRefusedWhole)
+{
+    // Refused, the block goes to JUCE's wrapper as it is; nothing of it may
+    // have been taken here.
+    TestEventList tooMany, tooLarge, fits;
+    const auto ordered = prepared (512);
+
+    for (int i = 0; i <= ordered->getEventCapacity(); ++i)
+        tooMany.events.push_back (legacy (i % 512, 0, 1, 0));
+
+    const Bytes block (60000, 0x22);
+
+    for (int i = 0; i < 4; ++i)
+        tooLarge.events.push_back (data (0, block));
+
+    fits.events = { note (0, true, 0, 60, 1.0f) };
+
+    EXPECT_EQ (ordered->build (&tooMany), nullptr);
+    EXPECT_EQ (ordered->build (&tooLarge), nullptr);
+    ASSERT_NE (ordered->build (&fits), nullptr);
+    EXPECT_EQ (ordered->build (&fits)->getNumEvents(), 1);
+    EXPECT_NE (ordered->build (nullptr), nullptr);
+
+    OrderedBlockMidi unprepared;
+    EXPECT_EQ (unprepared.build (&fits), nullptr);
+}
