@@ -32,34 +32,43 @@ namespace
              + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
     }
 
-    /** The host's window: times every paint of the editor inside it, from its
-        own paint (called first) to paintOverChildren (called last). */
-    class TimedWindow  : public juce::Component
+    /** The host's window, black around the editor. */
+    class HostWindow  : public juce::Component
     {
     public:
-        void paint (juce::Graphics& g) override
-        {
-            started = juce::Time::getMillisecondCounterHiRes();
-            g.fillAll (juce::Colours::black);
-        }
-
-        void paintOverChildren (juce::Graphics&) override
-        {
-            paintMilliseconds += juce::Time::getMillisecondCounterHiRes() - started;
-            ++paints;
-        }
+        void paint (juce::Graphics& g) override    { g.fillAll (juce::Colours::black); }
 
         void resized() override
         {
             if (auto* child = getChildComponent (0))
                 child->setBounds (getLocalBounds());
         }
+    };
 
-        double paintMilliseconds = 0.0;
+    /** Installed as the editor's cached image, it sees every paint of the
+        editor and everything in it and times it; it caches nothing. The
+        window's own paint is skipped where an opaque panel covers it, so the
+        time is taken here rather than around the window's paint. */
+    class PaintTimer  : public juce::CachedComponentImage
+    {
+    public:
+        explicit PaintTimer (juce::Component& c) : component (c) {}
+
+        void paint (juce::Graphics& g) override
+        {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            component.paintEntireComponent (g, false);
+            milliseconds += juce::Time::getMillisecondCounterHiRes() - started;
+            ++paints;
+        }
+
+        bool invalidateAll() override                        { return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { return true; }
+        void releaseResources() override {}
+
+        juce::Component& component;
+        double milliseconds = 0.0;
         int paints = 0;
-
-    private:
-        double started = 0.0;
     };
 
     /** Calls a function once after a delay, on the message thread. */
@@ -94,8 +103,10 @@ int main (int argc, char** argv)
     processor.uiScale.store (1.0);
     processor.prepareToPlay (48000.0, 512);
 
-    TimedWindow window;
+    HostWindow window;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* timer = new PaintTimer (*editor);
+    editor->setCachedComponentImage (timer);     // the editor owns it
     window.addAndMakeVisible (*editor);
     window.setSize (editor->getWidth(), editor->getHeight());
     window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
@@ -159,8 +170,8 @@ int main (int argc, char** argv)
         const double cpu = threadCpuSeconds() - cpuStart;
         auto& m = table[phase];
         m.percent = 100.0 * cpu / wall;
-        m.paintShare = cpu > 0.0 ? 100.0 * window.paintMilliseconds * 0.001 / cpu : 0.0;
-        m.paintsPerSecond = window.paints / wall;
+        m.paintShare = cpu > 0.0 ? 100.0 * timer->milliseconds * 0.001 / cpu : 0.0;
+        m.paintsPerSecond = timer->paints / wall;
 
         if (++phase < table.size())
             startPhase();
@@ -183,8 +194,8 @@ int main (int argc, char** argv)
         {
             cpuStart = threadCpuSeconds();
             wallStart = juce::Time::getMillisecondCounterHiRes();
-            window.paintMilliseconds = 0.0;
-            window.paints = 0;
+            timer->milliseconds = 0.0;
+            timer->paints = 0;
             next = std::make_unique<After> (seconds, finishPhase);
         });
     };
