@@ -53,6 +53,10 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     : actions (p),
       processor (p)
 {
+    // The panel fills all of itself, so the small repaints of a refresh do
+    // not draw the editor's background beneath it first.
+    setOpaque (true);
+
     pageButton.setButtonText (Lang::translate ("Effects"));
     resetButton.setButtonText (Lang::translate ("Reset GM2"));
     panicButton.setButtonText (Lang::translate ("Panic"));
@@ -157,15 +161,7 @@ void ORV1Editor::Panel::refresh()
         rows[i]->update (engine.getPartState (p), activity, mute, solo, silenced, output);
     }
 
-    const int voices = engine.voicesNow.load();
-    const int peak = engine.voicePeak.load();
-
-    if (voices != voiceDisplay.voices || peak != voiceDisplay.peak)
-    {
-        voiceDisplay.voices = voices;
-        voiceDisplay.peak = peak;
-        voiceDisplay.repaint();
-    }
+    voiceDisplay.setCounts (engine.voicesNow.load(), engine.voicePeak.load());
 
     const auto status = engine.getStatusText();
 

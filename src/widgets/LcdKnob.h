@@ -22,8 +22,8 @@ public:
     std::function<void (int)> onChange;
 
     /** [message] Shows a value from the engine without calling onChange. A
-        value that the user is dragging is never overwritten. Always repaints
-        the value box. */
+        value that the user is dragging is never overwritten. Repaints the
+        value box only when its text changes. */
     void setValue (int value);
 
     /** [message] A dimmed knob (a switched-off effect) is drawn faded; it
@@ -55,11 +55,13 @@ private:
     const juce::String title;
     const std::function<juce::String (int)> formatter;
     juce::Rectangle<int> titleArea, valueArea;
+    juce::String shownValueText;      // the value box's text as last repainted
     bool dimmed = false;
 
     int currentValue() const;
     juce::String valueText() const;
     void applyTypedValue (const juce::String& text);
+    void repaintValueIfChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LcdKnob)
 };
