@@ -254,7 +254,15 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
     if (page != partsPageIndex)
         return;
 
-    const int y = (w - 629) / 3;    // width of each knob column
+    g.setColour (LookColours::textDim);
+
+    for (const auto& head : columnHeadSlots())
+        drawTextSlot (g, head);
+}
+
+std::vector<TextSlot> ORV1Editor::Panel::columnHeadSlots() const
+{
+    const int y = (getWidth() - 629) / 3;    // width of each knob column
     const ColumnHead heads[] = {
         { "PART",       20,         40,  false },
         { "ACTIVITY",   63,         60,  false },
@@ -266,12 +274,13 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
         { "CHORUS",     609 + 2 * y, y,  true  },
     };
 
-    g.setFont (LookFonts::regular (10.5f));
+    std::vector<TextSlot> slots;
 
     for (const auto& head : heads)
-        g.drawFittedText (Lang::translate (head.text), { head.x, 55, head.width, 16 },
-                          head.centred ? juce::Justification::centred : juce::Justification::centredLeft,
-                          1, 0.8f);
+        slots.push_back ({ Lang::translate (head.text), { head.x, 55, head.width, 16 }, LookFonts::regular (10.5f),
+                           head.centred ? juce::Justification::centred : juce::Justification::centredLeft, 1, 0.8f });
+
+    return slots;
 }
 
 void ORV1Editor::Panel::resized()

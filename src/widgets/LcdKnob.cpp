@@ -106,13 +106,17 @@ void LcdKnob::mouseDoubleClick (const juce::MouseEvent& e)
         entry.beginEdit (valueArea, valueText());
 }
 
+TextSlot LcdKnob::captionSlot() const
+{
+    return { title, titleArea, LookFonts::regular (10.5f), juce::Justification::centred, 1, 0.75f };
+}
+
 void LcdKnob::paint (juce::Graphics& g)
 {
     const auto& palette = paletteOf (*this);
 
     g.setColour (LookColours::textDim);
-    g.setFont (LookFonts::regular (10.5f));
-    g.drawFittedText (title, titleArea, juce::Justification::centred, 1, 0.75f);
+    drawTextSlot (g, captionSlot());
 
     const auto box = valueArea.toFloat().reduced (0.5f);
     g.setColour (palette.lcdFill);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ValueEntry.h"
+#include "look/TextSlot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,6 +50,9 @@ public:
     ValueEntry entry;
 
     juce::Rectangle<int> getTitleArea() const noexcept    { return titleArea; }
+
+    /** [message] The caption as paint draws it, in the knob's coordinates. */
+    TextSlot captionSlot() const;
     juce::Rectangle<int> getValueArea() const noexcept    { return valueArea; }
 
 private:
