@@ -214,10 +214,17 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
 
     g.fillAll (palette.background);
 
-    // Frame and its four screws, 12 px in from each outer edge.
+    // Frame and its four screws, 12 px in from each outer edge. The small
+    // repaints of a refresh (meters, counts) lie inside the frame and miss
+    // the screws, so neither is stroked or filled for them.
+    const auto clip = g.getClipBounds().toFloat();
     const juce::Rectangle<float> frame (3.0f, 3.0f, (float) juce::jmax (w - 6, 0), (float) juce::jmax (h - 6, 0));
-    g.setColour (palette.outline);
-    g.drawRoundedRectangle (frame, 6.0f, 1.0f);
+
+    if (! frame.reduced (2.0f).contains (clip))
+    {
+        g.setColour (palette.outline);
+        g.drawRoundedRectangle (frame, 6.0f, 1.0f);
+    }
 
     g.setColour (juce::Colour (0xff2a2b2e));
 
@@ -225,7 +232,10 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
     {
         const float dx = corner.x < frame.getCentreX() ? 9.0f : -9.0f;
         const float dy = corner.y < frame.getCentreY() ? 9.0f : -9.0f;
-        g.fillEllipse (corner.x + dx - 3.0f, corner.y + dy - 3.0f, 6.0f, 6.0f);
+        const juce::Rectangle<float> screw (corner.x + dx - 3.0f, corner.y + dy - 3.0f, 6.0f, 6.0f);
+
+        if (clip.intersects (screw.expanded (1.0f)))
+            g.fillEllipse (screw);
     }
 
     // Title and subtitle are the product's name: never translated.
