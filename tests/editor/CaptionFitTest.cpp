@@ -103,14 +103,6 @@ namespace
 
 TEST (CaptionFit, EveryTextFitsItsSlotAndKeepsApartOnEveryPageInEveryLanguage)
 {
-    struct Page { const char* name; int page; int part; };
-    const Page pages[] = {
-        { "parts",            ORV1Editor::Panel::partsPageIndex,    0 },
-        { "effects",          ORV1Editor::Panel::effectsPageIndex,  0 },
-        { "part edit",        ORV1Editor::Panel::partEditPageIndex, 0 },
-        { "part edit (kit)",  ORV1Editor::Panel::partEditPageIndex, 9 },
-    };
-
     for (int language = 0; language < (int) Lang::languageCodes.size(); ++language)
     {
         ScopedLanguage scoped (language);
@@ -118,15 +110,10 @@ TEST (CaptionFit, EveryTextFitsItsSlotAndKeepsApartOnEveryPageInEveryLanguage)
         auto& panel = open.panel();
         open.harness.process();
 
-        for (const auto& page : pages)
+        for (const auto& page : everyEditorPage)
         {
             SCOPED_TRACE (juce::String (Lang::languageCodes[(size_t) language]) + ", " + page.name);
-
-            if (page.page == ORV1Editor::Panel::partEditPageIndex)
-                panel.editPart (page.part);
-            else
-                panel.showPage (page.page);
-
+            page.showOn (panel);
             panel.refresh();
             expectTextsFitAndKeepApart (panel);
         }

@@ -373,26 +373,13 @@ TEST (Panel, AnIdlePageRepaintsNothingAtARefresh)
 {
     // The refresh hands every control its value 30 times a second; with
     // nothing changing, no page asks for a single pixel.
-    struct Case { const char* name; int page; int part; };
-    const Case cases[] = {
-        { "parts",            ORV1Editor::Panel::partsPageIndex,    0 },
-        { "effects",          ORV1Editor::Panel::effectsPageIndex,  0 },
-        { "part edit",        ORV1Editor::Panel::partEditPageIndex, 0 },
-        { "part edit (kit)",  ORV1Editor::Panel::partEditPageIndex, 9 },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& page : everyEditorPage)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (page.name);
         OpenEditor open;
         auto& panel = open.panel();
         open.harness.process();
-
-        if (c.page == ORV1Editor::Panel::partEditPageIndex)
-            panel.editPart (c.part);
-        else
-            panel.showPage (c.page);
-
+        page.showOn (panel);
         panel.refresh();
         auto& recorder = RepaintRecorder::on (panel);
 
