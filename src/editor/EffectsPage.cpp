@@ -311,25 +311,37 @@ void EffectsPage::resized()
 
 void EffectsPage::paint (juce::Graphics& g)
 {
+    for (const auto& area : { reverbArea, chorusArea, systemArea })
+        drawSection (g, area);
+
+    // Section titles, the bold ones, are light; every other text dim.
+    for (const auto& slot : captionSlots())
+    {
+        g.setColour (slot.font.isBold() ? LookColours::textLight : LookColours::textDim);
+        drawTextSlot (g, slot);
+    }
+}
+
+std::vector<TextSlot> EffectsPage::captionSlots() const
+{
     const auto partSend = [] (const char* controller)
     {
         return Lang::translate ("PART SEND: %1").replace ("%1", controller);
     };
 
-    drawSection (g, reverbArea, Lang::translate ("REVERB"), partSend ("CC91"), true);
-    drawSection (g, chorusArea, Lang::translate ("CHORUS"), partSend ("CC93"), true);
-    drawSection (g, systemArea, Lang::translate ("SYSTEM"), Lang::translate ("ALL PARTS"), false);
+    std::vector<TextSlot> slots;
+    addSectionCaptions (slots, reverbArea, Lang::translate ("REVERB"), partSend ("CC91"), true);
+    addSectionCaptions (slots, chorusArea, Lang::translate ("CHORUS"), partSend ("CC93"), true);
+    addSectionCaptions (slots, systemArea, Lang::translate ("SYSTEM"), Lang::translate ("ALL PARTS"), false);
 
-    g.setColour (LookColours::textDim);
-    g.setFont (LookFonts::regular (11.0f));
-    g.drawFittedText (Lang::translate ("Each part sends to the effects with its Reverb and Chorus knobs (Parts page). "
-                                       "Choosing a type restores its default settings; double-click a knob to return to it. "
-                                       "Key Shift does not transpose drum parts."),
-                      helpArea, juce::Justification::centredLeft, 2, 0.9f);
+    slots.push_back ({ Lang::translate ("Each part sends to the effects with its Reverb and Chorus knobs (Parts page). "
+                                        "Choosing a type restores its default settings; double-click a knob to return to it. "
+                                        "Key Shift does not transpose drum parts."),
+                       helpArea, LookFonts::regular (11.0f), juce::Justification::centredLeft, 2, 0.9f });
+    return slots;
 }
 
-void EffectsPage::drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
-                               const juce::String& subtitle, bool withTypeCaption) const
+void EffectsPage::drawSection (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     const auto& palette = paletteOf (*this);
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
@@ -339,20 +351,22 @@ void EffectsPage::drawSection (juce::Graphics& g, juce::Rectangle<int> area, con
     g.setColour (palette.outline);
     g.drawRoundedRectangle ((float) x + 0.5f, (float) y + 0.5f, (float) juce::jmax (0, w - 1),
                             (float) juce::jmax (0, h - 1), 5.0f, 1.0f);
+}
 
+// The title on one line, cut when too long; the subtitle below it squeezed
+// down to 0.8 before it is cut; the type caption above the type selector.
+void EffectsPage::addSectionCaptions (std::vector<TextSlot>& slots, juce::Rectangle<int> area, const juce::String& title,
+                                      const juce::String& subtitle, bool withTypeCaption)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto innerHeight = juce::jmax (0, h - 32);
     const auto t = juce::jmin (24, innerHeight);
     const auto titleWidth = juce::jmin (130, juce::jmax (0, w - 36));
 
-    g.setColour (LookColours::textLight);
-    g.setFont (LookFonts::bold (17.0f));
-    g.drawText (title, x + 18, y + 16, titleWidth, t, juce::Justification::centredLeft, true);
-
-    g.setColour (LookColours::textDim);
-    g.setFont (LookFonts::regular (10.5f));
-    g.drawFittedText (subtitle, x + 18, y + 16 + t, titleWidth, juce::jmin (16, innerHeight - t),
-                      juce::Justification::centredLeft, 1, 0.8f);
+    slots.push_back ({ title, { x + 18, y + 16, titleWidth, t }, LookFonts::bold (17.0f) });
+    slots.push_back ({ subtitle, { x + 18, y + 16 + t, titleWidth, juce::jmin (16, innerHeight - t) },
+                       LookFonts::regular (10.5f), juce::Justification::centredLeft, 1, 0.8f });
 
     if (withTypeCaption)
-        g.drawText (Lang::translate ("TYPE"), x + 148, y + 16, 190, 16, juce::Justification::centredLeft, true);
+        slots.push_back ({ Lang::translate ("TYPE"), { x + 148, y + 16, 190, 16 }, LookFonts::regular (10.5f) });
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 //==============================================================================
 /** The effects page: the reverb and chorus settings that all four outputs
@@ -43,6 +44,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** [message] Every text the page paints itself (section titles in bold,
+        subtitles, type captions, the help text), in its own coordinates. */
+    std::vector<TextSlot> captionSlots() const;
+
 private:
     friend struct EffectsPageInspector;     // the tests' view of the controls
 
@@ -54,8 +59,9 @@ private:
     void chooseReverbType (int result);
     void chooseChorusType (int result);
 
-    void drawSection (juce::Graphics&, juce::Rectangle<int> area, const juce::String& title,
-                      const juce::String& subtitle, bool withTypeCaption) const;
+    void drawSection (juce::Graphics&, juce::Rectangle<int> area) const;
+    static void addSectionCaptions (std::vector<TextSlot>&, juce::Rectangle<int> area, const juce::String& title,
+                                    const juce::String& subtitle, bool withTypeCaption);
 
     std::function<EffectSettings()> getEffects;
     std::function<void (const EffectSettings&)> setEffects;

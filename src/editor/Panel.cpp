@@ -52,6 +52,10 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     : actions (p),
       processor (p)
 {
+    // The panel fills all of itself, so the small repaints of a refresh do
+    // not draw the editor's background beneath it first.
+    setOpaque (true);
+
     pageButton.setButtonText (Lang::translate ("Effects"));
     resetButton.setButtonText (Lang::translate ("Reset GM2"));
     panicButton.setButtonText (Lang::translate ("Panic"));
@@ -159,15 +163,7 @@ void ORV1Editor::Panel::refresh()
         rows[i]->update (engine.getPartState (p), activity, mute, solo, silenced, output);
     }
 
-    const int voices = engine.voicesNow.load();
-    const int peak = engine.voicePeak.load();
-
-    if (voices != voiceDisplay.voices || peak != voiceDisplay.peak)
-    {
-        voiceDisplay.voices = voices;
-        voiceDisplay.peak = peak;
-        voiceDisplay.repaint();
-    }
+    voiceDisplay.setCounts (engine.voicesNow.load(), engine.voicePeak.load());
 
     const auto status = engine.getStatusText();
 
@@ -220,10 +216,17 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
 
     g.fillAll (palette.background);
 
-    // Frame and its four screws, 12 px in from each outer edge.
+    // Frame and its four screws, 12 px in from each outer edge. The small
+    // repaints of a refresh (meters, counts) lie inside the frame and miss
+    // the screws, so neither is stroked or filled for them.
+    const auto clip = g.getClipBounds().toFloat();
     const juce::Rectangle<float> frame (3.0f, 3.0f, (float) juce::jmax (w - 6, 0), (float) juce::jmax (h - 6, 0));
-    g.setColour (palette.outline);
-    g.drawRoundedRectangle (frame, 6.0f, 1.0f);
+
+    if (! frame.reduced (2.0f).contains (clip))
+    {
+        g.setColour (palette.outline);
+        g.drawRoundedRectangle (frame, 6.0f, 1.0f);
+    }
 
     g.setColour (juce::Colour (0xff2a2b2e));
 
@@ -231,7 +234,10 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
     {
         const float dx = corner.x < frame.getCentreX() ? 9.0f : -9.0f;
         const float dy = corner.y < frame.getCentreY() ? 9.0f : -9.0f;
-        g.fillEllipse (corner.x + dx - 3.0f, corner.y + dy - 3.0f, 6.0f, 6.0f);
+        const juce::Rectangle<float> screw (corner.x + dx - 3.0f, corner.y + dy - 3.0f, 6.0f, 6.0f);
+
+        if (clip.intersects (screw.expanded (1.0f)))
+            g.fillEllipse (screw);
     }
 
     // Title and subtitle are the product's name: never translated.
@@ -260,7 +266,15 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
     if (page != partsPageIndex)
         return;
 
-    const int y = (w - 629) / 3;    // width of each knob column
+    g.setColour (LookColours::textDim);
+
+    for (const auto& head : columnHeadSlots())
+        drawTextSlot (g, head);
+}
+
+std::vector<TextSlot> ORV1Editor::Panel::columnHeadSlots() const
+{
+    const int y = (getWidth() - 629) / 3;    // width of each knob column
     const ColumnHead heads[] = {
         { "PART",       20,         40,  false },
         { "ACTIVITY",   63,         60,  false },
@@ -272,12 +286,13 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
         { "CHORUS",     609 + 2 * y, y,  true  },
     };
 
-    g.setFont (LookFonts::regular (10.5f));
+    std::vector<TextSlot> slots;
 
     for (const auto& head : heads)
-        g.drawFittedText (Lang::translate (head.text), { head.x, 55, head.width, 16 },
-                          head.centred ? juce::Justification::centred : juce::Justification::centredLeft,
-                          1, 0.8f);
+        slots.push_back ({ Lang::translate (head.text), { head.x, 55, head.width, 16 }, LookFonts::regular (10.5f),
+                           head.centred ? juce::Justification::centred : juce::Justification::centredLeft, 1, 0.8f });
+
+    return slots;
 }
 
 void ORV1Editor::Panel::resized()

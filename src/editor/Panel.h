@@ -48,6 +48,9 @@ public:
     void refresh();
 
     void paint (juce::Graphics&) override;
+
+    /** [message] The column heads of the parts page, drawn while it shows. */
+    std::vector<TextSlot> columnHeadSlots() const;
     void resized() override;
 
     /** [message] The engine status with its fixed phrases in the UI

@@ -491,15 +491,9 @@ void PartEditPage::selectedRowsChanged (int row)
 void PartEditPage::paint (juce::Graphics& g)
 {
     const auto& palette = paletteOf (*this);
-
-    const auto label = Lang::translate ("PART");
-    const auto labelFont = LookFonts::regular (11.0f);
-    const auto w = juce::roundToInt (labelFont.getStringWidthFloat (label)) + 6;
+    const auto label = partLabelSlot();
     const auto& a = partLabelArea;
-
-    g.setColour (LookColours::textDim);
-    g.setFont (labelFont);
-    g.drawText (label, a.getX(), a.getY(), juce::jmax (0, w), a.getHeight(), juce::Justification::centredLeft, true);
+    const auto w = label.area.getWidth();
 
     g.setColour (LookColours::textLight);
     g.setFont (LookFonts::bold (18.0f));
@@ -518,19 +512,42 @@ void PartEditPage::paint (juce::Graphics& g)
         g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f,
                                 (float) juce::jmax (0, r.getWidth() - 1), (float) juce::jmax (0, r.getHeight() - 1),
                                 5.0f, 1.0f);
-
-        g.setColour (LookColours::textLight);
-        g.setFont (LookFonts::bold (14.0f));
-        g.drawText (group.title, r.getX() + groupInset, r.getY() + 8, juce::jmax (0, r.getWidth() - 2 * groupInset),
-                    juce::jmin (18, juce::jmax (0, r.getHeight() - 16)), juce::Justification::centredLeft, true);
     }
 
-    g.setColour (LookColours::textDim);
-    g.setFont (LookFonts::regular (11.0f));
-    g.drawFittedText (Lang::translate (kitMode
-                          ? "Click a note to hear it. Note settings apply from the next hit; choosing another kit resets them. Pan moves the note from its factory position; Reverb and Chorus are its share of the part's sends. Tracks can also use NRPN."
-                          : "Filter, envelope and vibrato values are relative to the factory sound (0 = unchanged); double-click a knob to reset it. Tracks can also change these settings with MIDI controllers and RPN."),
-                      helpArea, juce::Justification::centredLeft, 2, 0.9f);
+    // Group titles, the bold ones, are light; the label and the help dim.
+    for (const auto& slot : captionSlots())
+    {
+        g.setColour (slot.font.isBold() ? LookColours::textLight : LookColours::textDim);
+        drawTextSlot (g, slot);
+    }
+}
+
+TextSlot PartEditPage::partLabelSlot() const
+{
+    const auto label = Lang::translate ("PART");
+    const auto font = LookFonts::regular (11.0f);
+    const auto w = juce::roundToInt (font.getStringWidthFloat (label)) + 6;
+    const auto& a = partLabelArea;
+    return { label, { a.getX(), a.getY(), juce::jmax (0, w), a.getHeight() }, font };
+}
+
+std::vector<TextSlot> PartEditPage::captionSlots() const
+{
+    std::vector<TextSlot> slots { partLabelSlot() };
+
+    for (const auto& group : kitMode ? kitGroups : melodicGroups)
+    {
+        const auto r = group.area;
+        slots.push_back ({ group.title, { r.getX() + groupInset, r.getY() + 8, juce::jmax (0, r.getWidth() - 2 * groupInset),
+                                          juce::jmin (18, juce::jmax (0, r.getHeight() - 16)) },
+                           LookFonts::bold (14.0f) });
+    }
+
+    slots.push_back ({ Lang::translate (kitMode
+                           ? "Click a note to hear it. Note settings apply from the next hit; choosing another kit resets them. Pan moves the note from its factory position; Reverb and Chorus are its share of the part's sends. Tracks can also use NRPN."
+                           : "Filter, envelope and vibrato values are relative to the factory sound (0 = unchanged); double-click a knob to reset it. Tracks can also change these settings with MIDI controllers and RPN."),
+                       helpArea, LookFonts::regular (11.0f), juce::Justification::centredLeft, 2, 0.9f });
+    return slots;
 }
 
 void PartEditPage::lookAndFeelChanged()

@@ -84,6 +84,10 @@ public:
     void sendNoteNrpn (int msb, int value);                  // NRPN msb / selectedNote
 
     //==============================================================================
+    /** [message] Every text the page paints itself (the "PART" label, the
+        group titles in bold, the help text), in its own coordinates. */
+    std::vector<TextSlot> captionSlots() const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -98,6 +102,7 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
 
 private:
+    TextSlot partLabelSlot() const;
     friend struct PartEditPageInspector;    // the tests' view of the controls
 
     std::unique_ptr<LcdKnob> makeKnob (const juce::String& title, std::function<juce::String (int)> formatter,

@@ -22,9 +22,11 @@ namespace
     constexpr int firstSoundId = 1000;
     constexpr int firstDrumSetId = 5000;
 
-    // Above this change the meter is repainted; below it the eye sees none.
+    // Below this change the meter level is not stored; the eye sees none.
     constexpr float meterEpsilon = 0.001f;
     constexpr float meterDecay = 0.82f;
+
+    int litSegments (float meter)     { return juce::roundToInt (meter * 10.0f); }
 
     juce::String panText (double value)
     {
@@ -159,10 +161,15 @@ void PartRow::update (const PartState& ps, int activity, bool mute, bool solo, b
 
     const auto level = juce::jmax (decayed, (float) activity / 127.0f);
 
+    // The level falls at every refresh, but the meter shows it in ten
+    // segments: only a change of the lit count is drawn.
     if (std::abs (level - meter) > meterEpsilon)
     {
+        const bool relit = litSegments (level) != litSegments (meter);
         meter = level;
-        repaint (meterArea);
+
+        if (relit)
+            repaint (meterArea);
     }
 
     if (initialised && ps == state)
@@ -349,7 +356,7 @@ void PartRow::paint (juce::Graphics& g)
     g.setColour (juce::Colour (categoryColour));
     g.fillRoundedRectangle (swatchArea.toFloat(), 2.0f);
 
-    const auto lit = juce::roundToInt (meter * 10.0f);
+    const auto lit = litSegments (meter);
     const auto m = meterArea.toFloat();
     const auto f = (m.getWidth() - 18.0f) / 10.0f;
 

@@ -23,23 +23,39 @@ namespace
         return free.removeFromRight (juce::jmin (width, free.getWidth()));
     }
 
-    // The number in the accent colour, a gap, then its label dimmed to its
-    // left: the display is filled from the right.
-    void drawPiece (juce::Graphics& g, juce::Rectangle<int>& free, const juce::String& label,
-                    int value, juce::Colour accent)
+    struct Piece { juce::String number, label; juce::Rectangle<int> numberArea, labelArea; };
+
+    // A count and its label, cut from the right of the free area: the number,
+    // a gap, then the label to its left. The display is filled from the right.
+    Piece cutPiece (juce::Rectangle<int>& free, const juce::String& label, int value)
     {
-        const auto number = juce::String (value);
+        Piece piece { juce::String (value), label, {}, {} };
+        piece.numberArea = takeRight (free, widthOf (countFont(), piece.number) + 2);
+        takeRight (free, 6);
+        piece.labelArea = takeRight (free, widthOf (labelFont(), label) + 2);
+        return piece;
+    }
+
+    // The peak's piece on the right, then the middle dot between 8 px gaps;
+    // returns the dot's area and leaves the voices' side in free.
+    juce::Rectangle<int> cutPeakAndDot (juce::Rectangle<int>& free, int peak, Piece& peakPiece)
+    {
+        peakPiece = cutPiece (free, Lang::translate ("PEAK"), peak);
+        takeRight (free, 8);
+        const auto dot = takeRight (free, 8);
+        takeRight (free, 8);
+        return dot;
+    }
+
+    void drawPiece (juce::Graphics& g, const Piece& piece, juce::Colour accent)
+    {
         g.setColour (accent);
         g.setFont (countFont());
-        g.drawText (number, takeRight (free, widthOf (countFont(), number) + 2),
-                    juce::Justification::centredRight, true);
-
-        takeRight (free, 6);
+        g.drawText (piece.number, piece.numberArea, juce::Justification::centredRight, true);
 
         g.setColour (LookColours::textDim);
         g.setFont (labelFont());
-        g.drawText (label, takeRight (free, widthOf (labelFont(), label) + 2),
-                    juce::Justification::centredRight, true);
+        g.drawText (piece.label, piece.labelArea, juce::Justification::centredRight, true);
     }
 }
 
@@ -47,14 +63,32 @@ void VoiceDisplay::paint (juce::Graphics& g)
 {
     const auto accent = paletteOf (*this).accent;
     auto free = getLocalBounds();
+    Piece peakPiece;
+    const auto dot = cutPeakAndDot (free, peak, peakPiece);
 
-    drawPiece (g, free, Lang::translate ("PEAK"), peak, accent);
-    takeRight (free, 8);
+    drawPiece (g, peakPiece, accent);
     g.setColour (LookColours::textDim);
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")), takeRight (free, 8),
-                juce::Justification::centred, true);
-    takeRight (free, 8);
-    drawPiece (g, free, Lang::translate ("VOICES"), voices, accent);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")), dot, juce::Justification::centred, true);
+    drawPiece (g, cutPiece (free, Lang::translate ("VOICES"), voices), accent);
+}
+
+void VoiceDisplay::setCounts (int newVoices, int newPeak)
+{
+    if (newPeak != peak)
+    {
+        voices = newVoices;
+        peak = newPeak;
+        repaint();
+    }
+    else if (newVoices != voices)
+    {
+        // Only the voice count and its label, left of the dot, move.
+        voices = newVoices;
+        auto free = getLocalBounds();
+        Piece peakPiece;
+        cutPeakAndDot (free, peak, peakPiece);
+        repaint (0, 0, free.getRight(), getHeight());
+    }
 }
 
 void VoiceDisplay::mouseDoubleClick (const juce::MouseEvent&)

@@ -3,6 +3,7 @@
 #include "ComponentMarks.h"
 #include "LookColours.h"
 #include "LookFonts.h"
+#include "TextSlot.h"
 
 ORV1Look::ORV1Look()
 {
@@ -54,6 +55,14 @@ void ORV1Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, co
     g.setColour (highlighted ? palette.accent.withAlpha ((juce::uint8) 0xB2)
                              : palette.outline.brighter (0.15f));
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
+}
+
+void ORV1Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                            : juce::TextButton::textColourOffId)
+                       .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    drawTextSlot (g, buttonTextSlot (button));
 }
 
 juce::Font ORV1Look::getTextButtonFont (juce::TextButton&, int buttonHeight)

@@ -28,6 +28,11 @@ public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** The text in its buttonTextSlot: one line, squeezed or cut when too
+        wide, never wrapped. */
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
     /** Default typeface, bold, at 0.62 of the button height, at most 14. */
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 

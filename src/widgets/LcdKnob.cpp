@@ -21,7 +21,7 @@ LcdKnob::LcdKnob (const juce::String& title_, std::function<juce::String (int)> 
 
     slider.onValueChange = [this]
     {
-        repaint (valueArea);
+        repaintValueIfChanged();
 
         if (onChange != nullptr)
             onChange (currentValue());
@@ -50,7 +50,20 @@ void LcdKnob::setValue (int value)
     if (value != currentValue() && ! slider.isMouseButtonDown())
         slider.setValue (value, juce::dontSendNotification);
 
-    repaint (valueArea);
+    repaintValueIfChanged();
+}
+
+// The refresh calls setValue on every knob of a page 30 times a second, so a
+// value box is drawn again only when its text is no longer the one shown.
+void LcdKnob::repaintValueIfChanged()
+{
+    auto text = valueText();
+
+    if (text != shownValueText)
+    {
+        shownValueText = std::move (text);
+        repaint (valueArea);
+    }
 }
 
 void LcdKnob::setDimmed (bool shouldBeDimmed)
@@ -75,6 +88,7 @@ void LcdKnob::applyTypedValue (const juce::String& text)
     if (value.has_value())
         slider.setValue (*value, juce::sendNotificationSync);
 
+    shownValueText = valueText();
     repaint (valueArea);
 }
 
@@ -92,13 +106,17 @@ void LcdKnob::mouseDoubleClick (const juce::MouseEvent& e)
         entry.beginEdit (valueArea, valueText());
 }
 
+TextSlot LcdKnob::captionSlot() const
+{
+    return { title, titleArea, LookFonts::regular (10.5f), juce::Justification::centred, 1, 0.75f };
+}
+
 void LcdKnob::paint (juce::Graphics& g)
 {
     const auto& palette = paletteOf (*this);
 
     g.setColour (LookColours::textDim);
-    g.setFont (LookFonts::regular (10.5f));
-    g.drawFittedText (title, titleArea, juce::Justification::centred, 1, 0.75f);
+    drawTextSlot (g, captionSlot());
 
     const auto box = valueArea.toFloat().reduced (0.5f);
     g.setColour (palette.lcdFill);

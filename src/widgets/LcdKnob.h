@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ValueEntry.h"
+#include "look/TextSlot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,8 +23,8 @@ public:
     std::function<void (int)> onChange;
 
     /** [message] Shows a value from the engine without calling onChange. A
-        value that the user is dragging is never overwritten. Always repaints
-        the value box. */
+        value that the user is dragging is never overwritten. Repaints the
+        value box only when its text changes. */
     void setValue (int value);
 
     /** [message] A dimmed knob (a switched-off effect) is drawn faded; it
@@ -49,17 +50,22 @@ public:
     ValueEntry entry;
 
     juce::Rectangle<int> getTitleArea() const noexcept    { return titleArea; }
+
+    /** [message] The caption as paint draws it, in the knob's coordinates. */
+    TextSlot captionSlot() const;
     juce::Rectangle<int> getValueArea() const noexcept    { return valueArea; }
 
 private:
     const juce::String title;
     const std::function<juce::String (int)> formatter;
     juce::Rectangle<int> titleArea, valueArea;
+    juce::String shownValueText;      // the value box's text as last repainted
     bool dimmed = false;
 
     int currentValue() const;
     juce::String valueText() const;
     void applyTypedValue (const juce::String& text);
+    void repaintValueIfChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LcdKnob)
 };

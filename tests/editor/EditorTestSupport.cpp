@@ -83,3 +83,18 @@ void forEachSnapshotLook (const std::function<void (OpenEditor&, int colour, con
         }
     }
 }
+
+const std::array<EditorPage, 4> everyEditorPage {{
+    { "parts",           ORV1Editor::Panel::partsPageIndex,    0 },
+    { "effects",         ORV1Editor::Panel::effectsPageIndex,  0 },
+    { "part edit",       ORV1Editor::Panel::partEditPageIndex, 0 },
+    { "part edit (kit)", ORV1Editor::Panel::partEditPageIndex, 9 },
+}};
+
+void EditorPage::showOn (ORV1Editor::Panel& panel) const
+{
+    if (page == ORV1Editor::Panel::partEditPageIndex)
+        panel.editPart (part);
+    else
+        panel.showPage (page);
+}

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,3 +57,18 @@ bool writeSnapshot (const juce::Image&, const juce::String& name);
     language set and an editor open in that colour. name is the snapshot's
     suffix, "<colour key>-<en|fr>". */
 void forEachSnapshotLook (const std::function<void (OpenEditor&, int colour, const juce::String& name)>& body);
+
+/** A page of the panel as a user reaches it: the parts page, the effects
+    page, and the part-edit page of a melodic part and of the drum part. */
+struct EditorPage
+{
+    const char* name;
+    int page;
+    int part;
+
+    /** Shows this page on the panel, as the page button or a row's edit
+        button would. */
+    void showOn (ORV1Editor::Panel&) const;
+};
+
+extern const std::array<EditorPage, 4> everyEditorPage;

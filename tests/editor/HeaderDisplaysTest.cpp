@@ -6,6 +6,7 @@
 #include "look/LookColours.h"
 #include "look/ORV1Look.h"
 #include "look/PaletteOf.h"
+#include "widgets/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +207,31 @@ TEST (LanguageMenu, SixLanguagesInTheirOwnNamesTheCurrentOneTicked)
 
         EXPECT_EQ (index, 6);
     }
+}
+
+TEST (VoiceDisplay, NewCountsRepaintOnlyWhatTheyMove)
+{
+    VoiceDisplay display;
+    display.setBounds (0, 0, VoiceDisplay::widthForTwoCounts(), 44);
+    display.setCounts (12, 40);
+    auto& repaints = RepaintRecorder::on (display);
+
+    display.setCounts (12, 40);
+    EXPECT_TRUE (repaints.none()) << "the same counts";
+
+    // The voice count and its label sit left of the dot; the peak's side
+    // stays as it is.
+    display.setCounts (13, 40);
+    ASSERT_EQ (repaints.areas.size(), 1u);
+    EXPECT_EQ (repaints.whole, 0);
+    const auto area = repaints.areas[0];
+    EXPECT_EQ (area.getX(), 0);
+    EXPECT_EQ (area.getHeight(), 44);
+    EXPECT_LT (area.getRight(), display.getWidth() - 40) << "the peak, its label and the dot are left alone";
+    EXPECT_EQ (display.voices, 13);
+
+    repaints.clear();
+    display.setCounts (13, 41);
+    EXPECT_EQ (repaints.whole, 1) << "a new peak moves everything to its left";
+    EXPECT_EQ (display.peak, 41);
 }

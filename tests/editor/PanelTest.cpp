@@ -363,3 +363,59 @@ TEST (Panel, RebuildPostedForAClosedEditorDoesNothing)
     dispatchPendingMessages();
     SUCCEED();
 }
+
+TEST (Panel, AnIdlePageRepaintsNothingAtARefresh)
+{
+    // The refresh hands every control its value 30 times a second; with
+    // nothing changing, no page asks for a single pixel.
+    for (const auto& page : everyEditorPage)
+    {
+        SCOPED_TRACE (page.name);
+        OpenEditor open;
+        auto& panel = open.panel();
+        open.harness.process();
+        page.showOn (panel);
+        panel.refresh();
+        auto& recorder = RepaintRecorder::on (panel);
+
+        for (int i = 0; i < 3; ++i)
+            panel.refresh();
+
+        EXPECT_EQ (recorder.whole, 0);
+        EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> {});
+    }
+}
+
+TEST (Panel, AFallingMeterRepaintsOnlyWhenItsLitSegmentsChange)
+{
+    OpenEditor open;
+    auto& panel = open.panel();
+    open.harness.process();
+    panel.refresh();
+
+    auto& row = *panel.rows[2];
+    const auto meter = PartRowInspector::meterArea (row) + row.getPosition();
+    auto& recorder = RepaintRecorder::on (panel);
+
+    // A note-off right after the note-on keeps the voice count still, so only
+    // the meter can ask for a repaint; it falls for 24 refreshes.
+    open.harness.process (512, MidiSequence().noteOn (3, 64, 127).noteOff (3, 64));
+    panel.refresh();
+    open.harness.process();
+    panel.refresh();
+    int relit = 0;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto litBefore = PartRowInspector::litSegments (row);
+        recorder.clear();
+        panel.refresh();
+        const auto changed = PartRowInspector::litSegments (row) != litBefore;
+        const auto meterRepainted = std::count (recorder.areas.begin(), recorder.areas.end(), meter) > 0;
+        EXPECT_EQ (meterRepainted, changed) << "refresh " << i << ", " << litBefore << " segments lit before";
+        relit += changed ? 1 : 0;
+    }
+
+    EXPECT_EQ (PartRowInspector::meter (row), 0.0f);
+    EXPECT_GT (relit, 3) << "the meter went dark segment by segment";
+}

@@ -177,17 +177,21 @@ TEST (LcdKnob, DoubleClickOutsideTheValueBoxDoesNothing)
     EXPECT_FALSE (k.knob.entry.isVisible());
 }
 
-TEST (LcdKnob, RefreshRepaintsTheValueBoxAndTheWholeKnobOnlyWhenDimmingChanges)
+TEST (LcdKnob, RefreshRepaintsTheValueBoxOnlyWhenItsTextChangesAndTheWholeKnobOnlyWhenDimmingChanges)
 {
     Knob k;
     k.knob.setValue (64);
     auto& repaints = RepaintRecorder::on (k.knob);
 
-    // Every refresh repaints the value box, changed or not; the whole knob
-    // only when its dimming changes.
+    // The page's refresh hands every knob its value 30 times a second: an
+    // unchanged value draws nothing, a new one its value box only.
     k.knob.setValue (64);
+    EXPECT_TRUE (repaints.none());
+
+    // A new value: the value box, and the slider, whose pointer moved.
+    k.knob.setValue (70);
     EXPECT_EQ (repaints.whole, 0);
-    EXPECT_EQ (repaints.areas, std::vector<juce::Rectangle<int>> { k.knob.getValueArea() });
+    EXPECT_EQ (repaints.areas, (std::vector<juce::Rectangle<int>> { k.knob.slider.getBounds(), k.knob.getValueArea() }));
 
     repaints.clear();
     k.knob.setDimmed (false);
@@ -199,4 +203,21 @@ TEST (LcdKnob, RefreshRepaintsTheValueBoxAndTheWholeKnobOnlyWhenDimmingChanges)
     repaints.clear();
     k.knob.setDimmed (true);
     EXPECT_TRUE (repaints.none());
+}
+
+TEST (LcdKnob, AValueThatShowsTheSameTextDoesNotRepaint)
+{
+    // Ten values share each text: the slider's pointer moves with every
+    // value, the value box is drawn again only for a new text.
+    LcdKnob knob ("TIME", [] (int v) { return juce::String (v / 10) + " s"; });
+    knob.setBounds (0, 0, 80, 84);
+    knob.setValue (40);
+    auto& repaints = RepaintRecorder::on (knob);
+
+    knob.setValue (45);
+    EXPECT_EQ (repaints.areas, std::vector<juce::Rectangle<int>> { knob.slider.getBounds() });
+
+    repaints.clear();
+    knob.setValue (50);
+    EXPECT_EQ (repaints.areas, (std::vector<juce::Rectangle<int>> { knob.slider.getBounds(), knob.getValueArea() }));
 }

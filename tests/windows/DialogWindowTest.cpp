@@ -223,12 +223,15 @@ TEST (MouseInAWindow, AKnobHeldByTheUserKeepsItsValueThroughARefresh)
     auto& recorder = RepaintRecorder::on (knob);
     knob.setValue (10);
     EXPECT_EQ ((int) knob.slider.getValue(), dragged) << "the refresh leaves the value in the user's hand";
-    EXPECT_EQ (recorder.areas, std::vector<juce::Rectangle<int>> { knob.getValueArea() });
-    EXPECT_EQ (recorder.whole, 0);
+    EXPECT_TRUE (recorder.none()) << "the box already shows the dragged value";
 
     mouse.release (centre - juce::Point<int> (0, 30));
+    recorder.clear();
     knob.setValue (10);
     EXPECT_EQ ((int) knob.slider.getValue(), 10) << "once let go, the refresh sets it";
+    EXPECT_EQ (recorder.areas, (std::vector<juce::Rectangle<int>> { knob.slider.getBounds(), knob.getValueArea() }))
+        << "the pointer and the value box show the new value";
+    EXPECT_EQ (recorder.whole, 0);
 
     knob.removeFromDesktop();
 }
