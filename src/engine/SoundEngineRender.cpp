@@ -57,6 +57,7 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
     }
 
     renderUntil (block, numSamples);
+    giveEnvelopeOffsets();
 
     // A change of master volume glides over one block.
     const auto gain = (float) std::pow (masterVolume / 127.0, 2.0);
@@ -70,6 +71,9 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
 
 void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 {
+    if (block.pos < target)
+        giveEnvelopeOffsets();
+
     while (block.pos < target)
     {
         const auto h = juce::jmin (target - block.pos, passFrames);
