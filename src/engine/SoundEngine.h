@@ -224,6 +224,12 @@ public:
     static constexpr int numEnvelopeControllers = 4;
     std::array<std::array<float, numEnvelopeControllers>, numParts> envelopeOffsetsDue {};
     std::array<uint8_t, numParts> envelopeOffsetsDueMask {};
+
+    // [lock] Bit p: part p was given all sound off and no note-on since the
+    // last render pass. Its voices are only marked to finish when that pass
+    // renders, and an all notes off until then would turn them back into
+    // their releases.
+    uint32_t partsCut = 0;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
@@ -309,7 +315,7 @@ private:
     int mapKey (int part, int key) const noexcept;
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
     void giveEnvelopeOffsets (int part) noexcept;
-    void giveEnvelopeOffsets() noexcept;
+    void settleBeforeRendering() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
 };

@@ -321,6 +321,8 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
     if (silenced[(size_t) part])
         return;
 
+    partsCut &= ~(1u << part);
+
     const auto& p = parts[(size_t) part];
     const auto key = mapKey (part, d1);
     fluid->fluid_synth_noteon (synth, part, key, velocity);
@@ -452,11 +454,13 @@ void SoundEngine::giveEnvelopeOffsets (int part) noexcept
     }
 }
 
-void SoundEngine::giveEnvelopeOffsets() noexcept
+void SoundEngine::settleBeforeRendering() noexcept
 {
     for (int part = 0; part < numParts; ++part)
         if (envelopeOffsetsDueMask[(size_t) part] != 0)
             giveEnvelopeOffsets (part);
+
+    partsCut = 0;
 }
 
 //==============================================================================
@@ -517,6 +521,18 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             packPart (part);
             return;
         }
+
+        // An all notes off right behind an all sound off, before anything
+        // was rendered, would release what the cut was to end: cut again.
+        case 120: passOn(); partsCut |= 1u << part; return;
+
+        case 123:
+            passOn();
+
+            if ((partsCut & (1u << part)) != 0)
+                fluid->fluid_synth_all_sounds_off (synth, part);
+
+            return;
 
         case 7:   p.level = v;                passOn(); packPart (part); return;
         case 10:  p.pan = v;                  passOn(); packPart (part); return;

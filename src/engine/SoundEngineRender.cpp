@@ -57,7 +57,7 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
     }
 
     renderUntil (block, numSamples);
-    giveEnvelopeOffsets();
+    settleBeforeRendering();
 
     // A change of master volume glides over one block.
     const auto gain = (float) std::pow (masterVolume / 127.0, 2.0);
@@ -72,7 +72,7 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
 void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 {
     if (block.pos < target)
-        giveEnvelopeOffsets();
+        settleBeforeRendering();
 
     while (block.pos < target)
     {
