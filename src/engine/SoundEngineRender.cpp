@@ -57,6 +57,9 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
     }
 
     renderUntil (block, numSamples);
+
+    // What the block's last events left due reaches the synthesiser now, so
+    // that nothing waits past the block.
     settleBeforeRendering();
 
     // A change of master volume glides over one block.
