@@ -61,14 +61,17 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
     requestReset = [proc] { proc->requestReset(); };
     resetPeak    = [proc] { proc->getEngine().voicePeak.store (0); };
 
-    // All sound off, then all notes off, channel by channel; played at the
-    // start of the next block.
+    // All notes off, then all sound off, channel by channel; played at the
+    // start of the next block. The order matters: the synthesiser's all
+    // sound off only marks each voice to finish at its next render, and an
+    // all notes off behind it would turn the finishing voice back into its
+    // release, so a pad would ring on for seconds.
     panic = [sink = send]
     {
         for (int channel = 1; channel <= 16; ++channel)
         {
-            sink (juce::MidiMessage::controllerEvent (channel, 120, 0));
             sink (juce::MidiMessage::controllerEvent (channel, 123, 0));
+            sink (juce::MidiMessage::controllerEvent (channel, 120, 0));
         }
     };
 }

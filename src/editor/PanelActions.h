@@ -45,7 +45,7 @@ struct PanelActions
     std::function<void (const SystemSettings&)> setSystem;
     std::function<void()> requestReset;                         // "Reset GM2"
     // panic keeps a copy of send as built here: replacing send later does not redirect it.
-    std::function<void()> panic;                                // CC120 and CC123 on all 16 channels
+    std::function<void()> panic;                                // CC123 then CC120 on all 16 channels
     std::function<void()> resetPeak;                            // the voice display's double-click
 
     /** [message] The functions of part row 0..15 (clamped). */

@@ -62,6 +62,7 @@ extern "C"
     X (int,               fluid_synth_key_pressure,           (fluid_synth_t*, int channel, int key, int value)) \
     X (int,               fluid_synth_channel_pressure,       (fluid_synth_t*, int channel, int value)) \
     X (int,               fluid_synth_set_gen,                (fluid_synth_t*, int channel, int generator, float value)) \
+    X (float,             fluid_synth_get_gen,                (fluid_synth_t*, int channel, int generator)) \
     X (int,               fluid_synth_reset_basic_channel,    (fluid_synth_t*, int channel)) \
     X (int,               fluid_synth_set_basic_channel,      (fluid_synth_t*, int channel, int mode, int count)) \
     X (int,               fluid_synth_set_portamento_mode,    (fluid_synth_t*, int channel, int mode)) \

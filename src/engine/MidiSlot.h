@@ -9,4 +9,5 @@ struct MidiSlot
 {
     uint8_t bytes[4];   // at most 3 are used
     int32_t length;     // 1..3
+    bool joinsNext;     // the next slot belongs to the same edit: a block plays both or neither
 };

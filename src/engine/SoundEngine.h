@@ -216,6 +216,20 @@ public:
     std::array<std::atomic<bool>, numParts> soloed {};
     std::array<bool, numParts> silenced {};                 // [audio] at the last block start
     std::array<std::bitset<numKeys>, numParts> keysHeld {}; // [audio] keys the synthesiser was given a note-on and no note-off for
+
+    // [lock] Envelope offsets that note-ons measured and the synthesiser is
+    // still to be given, per part in the order of the envelope controllers;
+    // bit r of a part's mask marks offset r as due. Given at most once per
+    // part before the next render pass, never carried past a block.
+    static constexpr int numEnvelopeControllers = 4;
+    std::array<std::array<float, numEnvelopeControllers>, numParts> envelopeOffsetsDue {};
+    std::array<uint8_t, numParts> envelopeOffsetsDueMask {};
+
+    // [lock] Bit p: part p was given all sound off and no note-on since the
+    // last render pass. Its voices are only marked to finish when that pass
+    // renders, and an all notes off until then would turn them back into
+    // their releases.
+    uint32_t partsCut = 0;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
@@ -300,6 +314,8 @@ private:
     void privateNrpn (int part, int lsb, int value) noexcept;
     int mapKey (int part, int key) const noexcept;
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
+    void giveEnvelopeOffsets (int part) noexcept;
+    void settleBeforeRendering() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
 };

@@ -32,13 +32,16 @@ namespace
         { 7, genVibLfoDelay,    60, 60 },   // vibrato delay, CC78
     };
 
-    const EnvelopeController* findEnvelopeController (int index) noexcept
-    {
-        for (const auto& row : envelopeControllers)
-            if (row.controller == index)
-                return &row;
+    static_assert (std::size (envelopeControllers) == SoundEngine::numEnvelopeControllers);
 
-        return nullptr;
+    /** The row of a sound controller in envelopeControllers, or -1. */
+    int findEnvelopeController (int index) noexcept
+    {
+        for (int r = 0; r < SoundEngine::numEnvelopeControllers; ++r)
+            if (envelopeControllers[r].controller == index)
+                return r;
+
+        return -1;
     }
 
     constexpr int timecentsMin = -12000, timecentsMax = 8000;
@@ -318,6 +321,8 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
     if (silenced[(size_t) part])
         return;
 
+    partsCut &= ~(1u << part);
+
     const auto& p = parts[(size_t) part];
     const auto key = mapKey (part, d1);
     fluid->fluid_synth_noteon (synth, part, key, velocity);
@@ -332,7 +337,12 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
 
     // Envelope times set by controllers must stay within the generators'
     // range once added to the sound's own time: the channel offset is
-    // measured against the note's first voice.
+    // measured against the note's first voice. Setting the offset updates
+    // every voice of the channel through the synthesiser's event queue, which
+    // only rendering empties: done for each key of a big chord, that would
+    // overflow the queue and drop voice updates and ends. Up to the next
+    // render pass only the last offset measured is heard, by the voices that
+    // were playing and by the new ones alike, so that one is given then.
     const auto* controllers = p.soundControllers();
     const bool envelopeEdited = std::any_of (std::begin (envelopeControllers), std::end (envelopeControllers),
                                              [controllers] (const auto& row) { return controllers[row.controller] != 64; });
@@ -348,8 +358,9 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
                 if (! matches (voices[i], key, id))
                     continue;
 
-                for (const auto& row : envelopeControllers)
+                for (int r = 0; r < numEnvelopeControllers; ++r)
                 {
+                    const auto& row = envelopeControllers[r];
                     const auto v = controllers[row.controller];
 
                     if (v == 64)
@@ -359,7 +370,8 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
                     const auto scale = v > 64 ? row.scaleAbove : row.scaleAtOrBelow;
                     const auto target = juce::jlimit ((float) timecentsMin, (float) timecentsMax,
                                                       (float) ((v - 64) * scale) + juce::jmax (base, (float) timecentsMin));
-                    fluid->fluid_synth_set_gen (synth, part, row.generator, target - base);
+                    envelopeOffsetsDue[(size_t) part][(size_t) r] = target - base;
+                    envelopeOffsetsDueMask[(size_t) part] |= (uint8_t) (1u << r);
                 }
 
                 break;
@@ -423,12 +435,45 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
         activity[(size_t) part].store (velocity);
 }
 
+void SoundEngine::giveEnvelopeOffsets (int part) noexcept
+{
+    auto& due = envelopeOffsetsDueMask[(size_t) part];
+
+    for (int r = 0; due != 0 && r < numEnvelopeControllers; ++r)
+    {
+        if ((due & (1u << r)) == 0)
+            continue;
+
+        const auto generator = envelopeControllers[r].generator;
+        const auto offset = envelopeOffsetsDue[(size_t) part][(size_t) r];
+
+        if (fluid->fluid_synth_get_gen (synth, part, generator) != offset)
+            fluid->fluid_synth_set_gen (synth, part, generator, offset);
+
+        due &= (uint8_t) ~(1u << r);
+    }
+}
+
+void SoundEngine::settleBeforeRendering() noexcept
+{
+    for (int part = 0; part < numParts; ++part)
+        if (envelopeOffsetsDueMask[(size_t) part] != 0)
+            giveEnvelopeOffsets (part);
+
+    partsCut = 0;
+}
+
 //==============================================================================
 void SoundEngine::controlChange (int part, int c, int v) noexcept
 {
     auto& p = parts[(size_t) part];
     auto& rpn = rpnStates[(size_t) part];
     auto passOn = [&] { fluid->fluid_synth_cc (synth, part, c, v); };
+
+    // Data entry may reach a SoundFont NRPN, which sets a generator offset
+    // itself: the offsets due go first, as they were measured first.
+    if (c == 6 || c == 38 || c == 96 || c == 97)
+        giveEnvelopeOffsets (part);
 
     switch (c)
     {
@@ -476,6 +521,18 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             packPart (part);
             return;
         }
+
+        // An all notes off right behind an all sound off, before anything
+        // was rendered, would release what the cut was to end: cut again.
+        case 120: passOn(); partsCut |= 1u << part; return;
+
+        case 123:
+            passOn();
+
+            if ((partsCut & (1u << part)) != 0)
+                fluid->fluid_synth_all_sounds_off (synth, part);
+
+            return;
 
         case 7:   p.level = v;                passOn(); packPart (part); return;
         case 10:  p.pan = v;                  passOn(); packPart (part); return;
@@ -645,9 +702,14 @@ void SoundEngine::applySoundController (int part, int index) noexcept
         default: break;
     }
 
-    if (const auto* row = findEnvelopeController (index))
-        fluid->fluid_synth_set_gen (synth, part, row->generator,
-                                    (float) (offset * (offset > 0 ? row->scaleAbove : row->scaleAtOrBelow)));
+    // The controller's own offset replaces whatever a note-on measured.
+    if (const auto r = findEnvelopeController (index); r >= 0)
+    {
+        const auto& row = envelopeControllers[r];
+        envelopeOffsetsDueMask[(size_t) part] &= (uint8_t) ~(1u << r);
+        fluid->fluid_synth_set_gen (synth, part, row.generator,
+                                    (float) (offset * (offset > 0 ? row.scaleAbove : row.scaleAtOrBelow)));
+    }
 }
 
 void SoundEngine::applyTuning (int part) noexcept

@@ -34,6 +34,7 @@ namespace
             auto& slot = first[count++];
             std::memcpy (slot.bytes, bytes, (size_t) length);
             slot.length = length;
+            slot.joinsNext = false;
         }
 
         void append (const MidiSlot* slots, int numSlots) noexcept
@@ -72,11 +73,21 @@ namespace
         return false;
     }
 
+    /** Whether a block that stops after last (which came after previous)
+        cuts an edit in two: the rest of a group queued whole, of an RPN or
+        NRPN, or the program change that a bank select waits for. */
+    bool splitsEdit (const MidiSlot& previous, const MidiSlot& last) noexcept
+    {
+        return last.joinsNext || isController (last, 0) || isController (last, 32)
+            || leavesSelectionOpen (previous, last);
+    }
+
     /** [audio] Moves up to limit of the oldest queued messages behind what
         the writer holds, in queue order, and then, should the last of them
-        leave an RPN or NRPN half sent, up to tail more to finish it: what
-        comes first in the next block (host-parameter NRPNs) and the host's
-        own events would otherwise take the selection over. Returns how many. */
+        leave an edit half sent, up to tail more to finish it: what comes
+        first in the next block (host-parameter NRPNs) and the host's own
+        events would otherwise come in between, taking an RPN's selection
+        over or choosing the bank of the program change. Returns how many. */
     int drainQueue (juce::AbstractFifo& fifo, const MidiSlot* queue, SlotWriter& target, int limit, int tail) noexcept
     {
         int start1, size1, start2, size2;
@@ -93,7 +104,7 @@ namespace
         {
             const auto written = target.written();
 
-            if (written.size() < 2 || ! leavesSelectionOpen (written[written.size() - 2], written.back()))
+            if (written.size() < 2 || ! splitsEdit (written[written.size() - 2], written.back()))
                 break;
 
             fifo.prepareToRead (1, start1, size1, start2, size2);
@@ -394,7 +405,12 @@ void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
         auto& slot = slots.emplace_back();
         std::memcpy (slot.bytes, event.data, (size_t) event.numBytes);
         slot.length = event.numBytes;
+        slot.joinsNext = true;
     }
+
+    // Blocks play the group whole, too: one that reaches into it finishes it.
+    if (! slots.empty())
+        slots.back().joinsNext = false;
 
     // Queued one by one, a block could start between two messages of the
     // edit, or a full queue could drop one from its middle: the data entry

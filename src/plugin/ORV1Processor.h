@@ -42,10 +42,12 @@ public:
     static constexpr int minDrainPerBlock = 16;
     static constexpr int maxDrainPerBlock = 4096;
 
-    /** A share that ends inside an RPN or NRPN takes up to this many more
-        messages to finish it: the longest the queue holds is six (an RPN
-        with both data bytes and its closing null). */
-    static constexpr int maxSequenceTail = 5;
+    /** A share that would end inside an edit takes up to this many more
+        messages to finish it: inside a group queued whole (the longest the
+        editor sends, a part's reset with its drum set chosen again, is 58),
+        an RPN or NRPN (six at most), or between a bank select and its
+        program change. A longer group may still be split between blocks. */
+    static constexpr int maxSequenceTail = 127;
 
     /** [any] The drain bound of a block of this many frames at this rate;
         a rate that is not a positive number counts as 48 kHz. */
@@ -108,7 +110,9 @@ public:
     /** [message] Puts the messages of one edit (an RPN or NRPN with its data
         entry, bank select with its program change) into the queue together:
         all of them or, when the queue has too little room, none. The audio
-        thread sees them in one step, so no block starts on half an edit.
+        thread sees them in one step, so no block starts on half an edit,
+        and a block that starts on one plays it to its end (up to
+        maxSequenceTail + 1 messages), so none ends on half an edit either.
         Messages that are not 1 to 3 bytes long are left out. */
     void queueMidiGroup (const juce::MidiBuffer& group);
 

@@ -113,7 +113,7 @@ TEST (PanelActions, SettingsWordsAreWrittenAndReadWhole)
     EXPECT_EQ (b.actions.getEffects().reverbOn, false);
 }
 
-TEST (PanelActions, PanicSendsAllSoundOffThenAllNotesOffOnEveryChannel)
+TEST (PanelActions, PanicSendsAllNotesOffThenAllSoundOffOnEveryChannel)
 {
     Bridge b;
     b.actions.panic();
@@ -121,8 +121,8 @@ TEST (PanelActions, PanicSendsAllSoundOffThenAllNotesOffOnEveryChannel)
     Bytes expected;
     for (int channel = 0; channel < 16; ++channel)
     {
-        expected.push_back ({ 0xb0 + channel, 120, 0 });
         expected.push_back ({ 0xb0 + channel, 123, 0 });
+        expected.push_back ({ 0xb0 + channel, 120, 0 });
     }
 
     EXPECT_EQ (bytesOf (b.sent), expected);
@@ -218,4 +218,90 @@ TEST (PanelActions, DisplayColourChoiceRecoloursOnlyThisEditorAndRemembersIt)
     // Processors created later start with it.
     ProcessorHarness later (false);
     EXPECT_EQ (later.processor.displayColour.load(), 2);
+}
+
+namespace
+{
+    const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+
+    /** Every part holding a chord on a pad of Debian's GM bank, the
+        panic pressed, then the frames until all outputs fall silent for good
+        (counted over two seconds) and the voices left after its first block.
+        The blocks are 10 ms long, not a whole number of the synthesiser's
+        64-frame passes, so the panic lands inside one. */
+    struct PanicRun
+    {
+        int framesToSilence = 0;
+        int voicesAfterFirstBlock = 0;
+    };
+
+    PanicRun panicOnSoundingPads (int sends)
+    {
+        ProcessorHarness h;
+        PanelActions actions (h.processor);
+        EXPECT_EQ (h.engine().changeSoundBank (generalMidiBank.getFullPathName(), false), juce::String());
+
+        MidiSequence playing;
+        for (int part = 1; part <= 16; ++part)
+        {
+            // Programs 89 to 96, the eight pads, part 10 made melodic too;
+            // keys held on odd parts, held by the pedal on even ones.
+            playing.bankProgram (part, 121, 0, 88 + (part - 1) % 8)
+                   .cc (part, 91, sends).cc (part, 93, sends).cc (part, 64, part % 2 == 0 ? 127 : 0);
+
+            for (const auto key : { 48, 60, 64, 67, 72 })
+                playing.noteOn (part, key, 110);
+        }
+
+        MidiSequence keysUp;
+        for (int part = 2; part <= 16; part += 2)
+            for (const auto key : { 48, 60, 64, 67, 72 })
+                keysUp.noteOff (part, key);
+
+        constexpr int blockSize = 480;
+        h.process (blockSize, playing);
+        for (int i = 0; i < 40; ++i)
+            h.process (blockSize, i == 20 ? keysUp : MidiSequence{});
+
+        EXPECT_GT (h.engine().voicesNow.load(), 16 * 5) << "every part sounds before the panic";
+
+        actions.panic();
+        PanicRun run;
+        FluidProbe probe;
+        const auto blocks = (int) (2.0 * 48000.0 / blockSize);
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            const auto& out = h.process (blockSize);
+
+            for (int c = 0; c < out.getNumChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (out.getSample (c, i) != 0.0f)
+                        run.framesToSilence = juce::jmax (run.framesToSilence, block * blockSize + i + 1);
+
+            if (block == 0)
+                for (int channel = 0; channel < 16; ++channel)
+                    run.voicesAfterFirstBlock += (int) probe.voices (h.engine().synth, channel).size();
+        }
+
+        return run;
+    }
+}
+
+TEST (PanelActions, PanicCutsSustainedPadsOnEveryPartAtOnce)
+{
+    // A pad's release lasts seconds: the panic must cut it, not release it.
+    if (! generalMidiBank.existsAsFile())
+        GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
+
+    // Without sends every output is exactly silent once the synthesiser has
+    // finished the 64-frame pass it was in when the panic came (1.3 ms).
+    const auto dry = panicOnSoundingPads (0);
+    EXPECT_EQ (dry.voicesAfterFirstBlock, 0);
+    EXPECT_LE (dry.framesToSilence, 64);
+
+    // With sends, no voice is left to feed the output effects: only their
+    // own tails ring on.
+    const auto wet = panicOnSoundingPads (127);
+    EXPECT_EQ (wet.voicesAfterFirstBlock, 0);
 }

@@ -465,6 +465,56 @@ TEST_F (MidiInterpretation, APartIsCutAtTheFirstBlockThatSilencesIt)
     }
 }
 
+TEST_F (MidiInterpretation, AllNotesOffRightBehindAllSoundOffLeavesTheCutAlone)
+{
+    // The synthesiser only marks voices to finish at all sound off; an all
+    // notes off before the next render pass would turn them back into their
+    // releases, seconds long on a pad. A note started after the cut is not
+    // cut: all notes off releases it as usual.
+    const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+
+    if (! generalMidiBank.existsAsFile())
+        GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
+
+    struct Case { const char* what; bool padsHeld, noteAfterCut; };
+
+    for (const auto& c : { Case { "held pads, CC120 then CC123", true, false },
+                           Case { "CC120, a note, then CC123",   false, true } })
+    {
+        SCOPED_TRACE (c.what);
+        restart();
+        ASSERT_EQ (engine().changeSoundBank (generalMidiBank.getFullPathName(), false), juce::String());
+
+        MidiSequence pads;
+        pads.program (1, 88).cc (1, 91, 0).cc (1, 93, 0);
+        if (c.padsHeld)
+            for (const auto key : { 48, 60, 64, 67 })
+                pads.noteOn (1, key);
+
+        play (pads, 0, 0.5);
+
+        MidiSequence cut;
+        cut.cc (1, 120, 0);
+        if (c.noteAfterCut)
+            cut.noteOn (1, 72);
+        cut.cc (1, 123, 0);
+
+        // Silent from the synthesiser's next 64-frame block on.
+        const auto after = play (cut, 0, 0.5);
+        const auto rest = after.slice (SoundEngine::synthBlockFrames, after.left.size() - SoundEngine::synthBlockFrames);
+
+        if (c.noteAfterCut)
+        {
+            EXPECT_GT (rest.level(), 0.001) << "the note rings out its release";
+        }
+        else
+        {
+            EXPECT_EQ (rest.level(), 0.0);
+            EXPECT_TRUE (fluid.voices (synth(), 0).empty());
+        }
+    }
+}
+
 TEST_F (MidiInterpretation, ASilencedPartLetsGoOfItsHeldKeysAndStillTakesItsNoteOffs)
 {
     // A mono part remembers the keys still down: when the newest is let go,

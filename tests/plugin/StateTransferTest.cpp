@@ -335,6 +335,57 @@ TEST (EditorQueue, ABlockNeverEndsItsShareInsideAnRpnOrNrpn)
     }
 }
 
+TEST (EditorQueue, ABlockNeverEndsItsShareBetweenABankSelectAndItsProgramChange)
+{
+    // 64-frame blocks play 128 queued messages each. Part 1's instrument
+    // choice, queued whole or within a transfer, lies where a share ends;
+    // the host selects bank 0/0 on channel 1 in that block without a program
+    // change. The choice must arrive whole: neither the host's bank with the
+    // editor's program nor the other way round.
+    PartState chosen = makeGm2DefaultParts()[0];
+    chosen.bankMsb = 121;
+    chosen.bankLsb = 1;
+    chosen.program = 4;
+
+    for (const bool asTransfer : { false, true })
+    {
+        for (const int ahead : { 125, 126, 127 })
+        {
+            SCOPED_TRACE ((asTransfer ? "transfer, " : "group, ") + std::to_string (ahead) + " messages ahead");
+            ProcessorHarness h;
+
+            for (int i = 0; i < ahead; ++i)
+                h.processor.queueMidi (juce::MidiMessage::controllerEvent (2, 7, 1));
+
+            if (asTransfer)
+            {
+                auto parts = makeGm2DefaultParts();
+                parts[0] = chosen;
+                h.processor.applyPartStates (parts);
+            }
+            else
+            {
+                juce::MidiBuffer choice;
+                choice.addEvent (juce::MidiMessage::controllerEvent (1, 0, 121), 0);
+                choice.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1), 0);
+                choice.addEvent (juce::MidiMessage::programChange (1, 4), 0);
+                h.processor.queueMidiGroup (choice);
+            }
+
+            juce::MidiBuffer host;
+            host.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 10);
+            host.addEvent (juce::MidiMessage::controllerEvent (1, 32, 0), 10);
+            h.process (64, host);
+            h.drain (64);
+
+            const auto part = h.engine().getPartState (0);
+            EXPECT_EQ (part.bankMsb, 121);
+            EXPECT_EQ (part.bankLsb, 1);
+            EXPECT_EQ (part.program, 4);
+        }
+    }
+}
+
 //==============================================================================
 TEST (StateTransfer, SnapshotsShowATransferUntilTheEnginePlaysIt)
 {

@@ -63,6 +63,20 @@ namespace
         if (block % 53 == 52)
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 121, 0), 0);
 
+        // A chord at one sample on edited envelopes, and a host's own panic.
+        if (block % 41 == 40)
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 72, 100), 0);
+            for (int key = 40; key < 72; ++key)
+                midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 90), 0);
+        }
+
+        if (block % 43 == 42)
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
+        }
+
         return midi;
     }
 }
