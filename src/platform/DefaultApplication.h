@@ -29,6 +29,10 @@ constexpr int launcherWaitMilliseconds = 2000;
     lives for one fork: a launcher that outlives its verdict, this object or
     the plug-in's library is reaped by its waiter, and the waiter by the
     system, never by code of ours.
+
+    The intermediate drops the host's signal handlers, signal mask and open
+    files before anything else, so the waiter and the launcher start clean
+    and hold nothing of the host's, however long they run.
 */
 class DefaultApplication  : private juce::Timer
 {
