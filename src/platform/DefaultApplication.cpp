@@ -125,6 +125,7 @@ namespace
 //==============================================================================
 DefaultApplication::~DefaultApplication()
 {
+    *alive = false;
     stopTimer();
 
     for (auto& launch : launches)
@@ -245,8 +246,16 @@ void DefaultApplication::timerCallback()
     if (launches.empty())
         stopTimer();
 
-    // Last, as a callback may open again or close the editor that owns this.
+    // Last, as a callback may open again or close the editor that owns this;
+    // once it has, the verdicts after it are dropped.
+    const auto stillAlive = alive;
+
     for (auto& [onVerdict, opened] : verdicts)
+    {
+        if (! *stillAlive)
+            return;
+
         if (onVerdict != nullptr)
             onVerdict (opened);
+    }
 }

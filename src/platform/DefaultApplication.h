@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
     static void poll (Launch&, juce::uint32 now);
 
     std::vector<Launch> launches;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);     // false once destroyed
 
     JUCE_DECLARE_NON_COPYABLE (DefaultApplication)
 };

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <unistd.h>
@@ -238,4 +239,22 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     EXPECT_TRUE (*verdict) << "the launcher exited with 0";
     EXPECT_EQ (folder.getChildFile ("signals").loadFileAsString(),
                "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// A verdict's callback may close the editor that owns the application: the
+// verdicts due at the same tick after it are dropped with it.
+TEST (DefaultApplication, NoVerdictArrivesAfterACallbackDestroyedTheApplication)
+{
+    FakeLaunchers launchers;
+    ScopedEnvironmentVariable path ("PATH", launchers.folderWith (nullptr).getFullPathName());
+
+    auto application = std::make_unique<DefaultApplication>();
+    int calls = 0;
+
+    for (int i = 0; i < 2; ++i)
+        application->open ("/tmp/x.pdf", [&] (bool) { ++calls; application.reset(); });
+
+    runUntil ([&] { return calls > 0; }, 2000);
+    runUntil ([] { return false; }, 100);
+    EXPECT_EQ (calls, 1);
 }
