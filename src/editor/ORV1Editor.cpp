@@ -45,6 +45,12 @@ ORV1Editor::~ORV1Editor()
     listeners.erase (std::remove (listeners.begin(), listeners.end(), static_cast<Lang::Listener*> (this)),
                      listeners.end());
 
+    // A menu still open in this editor's look would stay up, in the
+    // framework's look and answering nobody, until the mouse next moved over
+    // it: close it with the editor. A menu is open in one window at a time,
+    // so another editor's is seldom open then, and loses only its menu.
+    juce::PopupMenu::dismissAllActiveMenus();
+
     // The look dies after the panel: nothing may still point at it then.
     setLookAndFeel (nullptr);
     sendLookAndFeelChange();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -47,24 +49,53 @@ namespace
     // A forked child of a threaded process may call only async-signal-safe
     // functions: everything here is, and everything it needs was prepared
     // before the first fork.
+    //
+    // Nothing of the host's process state goes on: neither its signal
+    // dispositions and mask (a host that ignores SIGCHLD would leave the
+    // waiter no child to wait for) nor its open files (a waiter or document
+    // application holding them could outlive the host by hours).
+    // Returns where the verdict pipe is kept: above the standard streams,
+    // which a host that closed them may have left to the pipe.
+    int leaveTheHostBehind (int verdictPipe)
+    {
+        if (verdictPipe <= STDERR_FILENO)
+            verdictPipe = fcntl (verdictPipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+
+        for (int signal = 1; signal < NSIG; ++signal)
+            sigaction (signal, &byDefault, nullptr);    // fails harmlessly for KILL, STOP and the unused
+
+        if (const auto nothing = open ("/dev/null", O_RDWR); nothing >= 0)
+        {
+            dup2 (nothing, STDIN_FILENO);
+            dup2 (nothing, STDOUT_FILENO);
+            dup2 (nothing, STDERR_FILENO);
+        }
+
+        close_range (STDERR_FILENO + 1, (unsigned) verdictPipe - 1, 0);
+        close_range ((unsigned) verdictPipe + 1, ~0U, 0);
+
+        sigset_t none;
+        sigemptyset (&none);
+        sigprocmask (SIG_SETMASK, &none, nullptr);
+        return verdictPipe;
+    }
+
     [[noreturn]] void runIntermediate (const char* launcher, char* const* arguments, int verdictPipe)
     {
+        verdictPipe = leaveTheHostBehind (verdictPipe);
+
         if (_Fork() == 0)
         {
             // The waiter: reparented once the intermediate has exited.
             const auto child = _Fork();
 
+            // The launcher: its output goes nowhere, and the verdict pipe
+            // closes on exec.
             if (child == 0)
             {
-                // The launcher: no output into a pipe nobody reads, and the
-                // verdict pipe closes on exec.
-                if (const auto nothing = open ("/dev/null", O_RDWR); nothing >= 0)
-                {
-                    dup2 (nothing, STDIN_FILENO);
-                    dup2 (nothing, STDOUT_FILENO);
-                    dup2 (nothing, STDERR_FILENO);
-                }
-
                 execve (launcher, arguments, environ);
                 _exit (127);
             }
@@ -94,6 +125,7 @@ namespace
 //==============================================================================
 DefaultApplication::~DefaultApplication()
 {
+    *alive = false;
     stopTimer();
 
     for (auto& launch : launches)
@@ -124,14 +156,17 @@ void DefaultApplication::open (const juce::String& fileOrAddress, std::function<
         const std::string path (launcher.toStdString()), argument (fileOrAddress.toStdString());
         char* arguments[] { const_cast<char*> ("xdg-open"), const_cast<char*> (argument.c_str()), nullptr };
 
-        const auto child = fork();
+        // No signal reaches the child before it has dropped the host's handlers.
+        sigset_t all, previous;
+        sigfillset (&all);
+        pthread_sigmask (SIG_SETMASK, &all, &previous);
+
+        const auto child = _Fork();
 
         if (child == 0)
-        {
-            close (fds[0]);
             runIntermediate (path.c_str(), arguments, fds[1]);
-        }
 
+        pthread_sigmask (SIG_SETMASK, &previous, nullptr);
         close (fds[1]);
 
         if (child < 0)
@@ -211,8 +246,16 @@ void DefaultApplication::timerCallback()
     if (launches.empty())
         stopTimer();
 
-    // Last, as a callback may open again or close the editor that owns this.
+    // Last, as a callback may open again or close the editor that owns this;
+    // once it has, the verdicts after it are dropped.
+    const auto stillAlive = alive;
+
     for (auto& [onVerdict, opened] : verdicts)
+    {
+        if (! *stillAlive)
+            return;
+
         if (onVerdict != nullptr)
             onVerdict (opened);
+    }
 }

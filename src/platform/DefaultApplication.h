@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 #include <vector>
 
@@ -29,6 +30,10 @@ constexpr int launcherWaitMilliseconds = 2000;
     lives for one fork: a launcher that outlives its verdict, this object or
     the plug-in's library is reaped by its waiter, and the waiter by the
     system, never by code of ours.
+
+    The intermediate drops the host's signal handlers, signal mask and open
+    files before anything else, so the waiter and the launcher start clean
+    and hold nothing of the host's, however long they run.
 */
 class DefaultApplication  : private juce::Timer
 {
@@ -63,6 +68,7 @@ private:
     static void poll (Launch&, juce::uint32 now);
 
     std::vector<Launch> launches;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);     // false once destroyed
 
     JUCE_DECLARE_NON_COPYABLE (DefaultApplication)
 };

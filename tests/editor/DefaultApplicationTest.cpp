@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <optional>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace
@@ -172,4 +176,85 @@ TEST (DefaultApplication, DestroyedBeforeTheVerdictItCallsNothingAndLeavesNoChil
 
     runUntil ([] { return false; }, 100);       // whatever was posted arrives
     EXPECT_FALSE (called);
+}
+
+// A host's own process state: it ignores SIGCHLD and SIGPIPE, blocks a signal
+// on the calling thread and holds a file open without close-on-exec. None of
+// it may skew the verdict or reach the launcher, and no process started for
+// the launch keeps the host's file open.
+TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
+{
+    FakeLaunchers launchers;
+    const auto folder = launchers.folderWith (": > started; /bin/sleep 1; "
+                                              "/bin/grep -E '^Sig(Blk|Ign):' /proc/$$/status > signals; exit 0");
+    ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
+
+    const auto held = folder.getChildFile ("held by the host");
+    held.create();
+    const auto fd = ::open (held.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (fd, 0);
+
+    struct sigaction ignore {}, oldChild {}, oldPipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction (SIGCHLD, &ignore, &oldChild);
+    sigaction (SIGPIPE, &ignore, &oldPipe);
+    sigset_t blocked, oldMask;
+    sigemptyset (&blocked);
+    sigaddset (&blocked, SIGUSR1);
+    pthread_sigmask (SIG_BLOCK, &blocked, &oldMask);
+
+    DefaultApplication application;
+    std::optional<bool> verdict;
+    application.open ("/tmp/x.pdf", [&verdict] (bool opened) { verdict = opened; });
+
+    // Every process but this one that holds the host's file, while the
+    // launcher runs.
+    juce::StringArray holders;
+
+    if (runUntil ([&] { return folder.getChildFile ("started").exists(); }, 5000))
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            const auto pid = entry.getFile().getFileName();
+
+            if (! pid.containsOnly ("0123456789") || pid == juce::String ((int) getpid()))
+                continue;
+
+            for (const auto& link : juce::RangedDirectoryIterator (entry.getFile().getChildFile ("fd"), false))
+                if (link.getFile().getLinkedTarget() == held)
+                    holders.addIfNotAlreadyThere (pid);
+        }
+    }
+
+    const auto gotVerdict = runUntil ([&] { return verdict.has_value(); }, 5000);
+
+    pthread_sigmask (SIG_SETMASK, &oldMask, nullptr);
+    sigaction (SIGPIPE, &oldPipe, nullptr);
+    sigaction (SIGCHLD, &oldChild, nullptr);
+    ::close (fd);
+
+    EXPECT_TRUE (folder.getChildFile ("started").exists());
+    EXPECT_TRUE (holders.isEmpty()) << "held by " << holders.joinIntoString (", ").toStdString();
+    ASSERT_TRUE (gotVerdict);
+    EXPECT_TRUE (*verdict) << "the launcher exited with 0";
+    EXPECT_EQ (folder.getChildFile ("signals").loadFileAsString(),
+               "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// A verdict's callback may close the editor that owns the application: the
+// verdicts due at the same tick after it are dropped with it.
+TEST (DefaultApplication, NoVerdictArrivesAfterACallbackDestroyedTheApplication)
+{
+    FakeLaunchers launchers;
+    ScopedEnvironmentVariable path ("PATH", launchers.folderWith (nullptr).getFullPathName());
+
+    auto application = std::make_unique<DefaultApplication>();
+    int calls = 0;
+
+    for (int i = 0; i < 2; ++i)
+        application->open ("/tmp/x.pdf", [&] (bool) { ++calls; application.reset(); });
+
+    runUntil ([&] { return calls > 0; }, 2000);
+    runUntil ([] { return false; }, 100);
+    EXPECT_EQ (calls, 1);
 }

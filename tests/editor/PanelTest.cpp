@@ -419,3 +419,54 @@ TEST (Panel, AFallingMeterRepaintsOnlyWhenItsLitSegmentsChange)
     EXPECT_EQ (PartRowInspector::meter (row), 0.0f);
     EXPECT_GT (relit, 3) << "the meter went dark segment by segment";
 }
+
+// The panel is opaque: whatever area a repaint clips it to, every pixel there
+// is painted, and as the whole panel painted at once has it (frame, screws,
+// corners and all). The areas: a meter's strip inside the frame, the frame's
+// four rounded corners, a screw, and thin strips on its left and top edges.
+TEST (Panel, APartialRepaintPaintsEveryPixelOfItsAreaAsAWholeOneDoes)
+{
+    ScopedLanguage english (0);
+    OpenEditor open;
+    auto& panel = open.panel();
+    ASSERT_TRUE (panel.isOpaque());
+
+    const auto w = panel.getWidth(), h = panel.getHeight();
+    const auto paintClipped = [&] (juce::Rectangle<int> clip)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::magenta);     // what an opaque component must cover
+        g.reduceClipRegion (clip);
+        panel.paintEntireComponent (g, true);
+        return image;
+    };
+
+    // The renderer may round a pixel at the clip's edge by one step.
+    const auto differsFrom = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
+            || std::abs (a.getBlue() - b.getBlue()) > 2 || a.getAlpha() != b.getAlpha();
+    };
+
+    const auto whole = paintClipped (panel.getLocalBounds());
+    const Rect clips[] {
+        Rect (20, 80, 60, 16),
+        Rect (3, 3, 6, 6), Rect (w - 9, 3, 6, 6), Rect (3, h - 9, 6, 6), Rect (w - 9, h - 9, 6, 6),
+        Rect (9, 9, 6, 6),
+        Rect (3, 100, 4, 20), Rect (100, 3, 40, 3),
+    };
+
+    for (const auto& clip : clips)
+    {
+        SCOPED_TRACE (clip.toString());
+        const auto part = paintClipped (clip);
+        int differing = 0;
+
+        for (int y = clip.getY(); y < clip.getBottom(); ++y)
+            for (int x = clip.getX(); x < clip.getRight(); ++x)
+                differing += differsFrom (part.getPixelAt (x, y), whole.getPixelAt (x, y)) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
+}

@@ -183,3 +183,34 @@ TEST (MenusInTheLook, VariationsStandIndentedUnderTheirProgram)
     EXPECT_NEAR (variation, nameOfCapital, 6);
     closeMenus (e);
 }
+
+// The host closes the editor, and with it the look, while a menu in that
+// look is open: the menu closes too, drawing nothing with the dead look, and
+// its answer changes nothing.
+TEST (MenusInTheLook, AMenuOpenWhenTheEditorClosesGoesWithIt)
+{
+    auto e = std::make_unique<WindowedEditor> (2);
+    auto& harness = e->harness;
+    const auto outputBefore = harness.processor.getSynthState().output[0];
+
+    click (*e, PartRowInspector::output (*e->panel().rows[0]));
+    auto* menu = waitForMenus (*e, 1);
+    ASSERT_NE (menu, nullptr) << "no output menu";
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    juce::Component::SafePointer<juce::Component> safeMenu (menu);
+    e->view.reset();
+    menu->repaint();
+
+    EXPECT_TRUE (runUntil ([&] { return safeMenu == nullptr || ! safeMenu->isVisible(); }));
+    menu = safeMenu.getComponent();
+
+    if (menu != nullptr)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    dispatchPendingMessages();
+    harness.process();
+    EXPECT_EQ (harness.processor.getSynthState().output[0], outputBefore);
+    e.reset();
+}
