@@ -105,7 +105,7 @@ TEST (OrderedBlockMidi, OrdersByOffsetKeepingListOrderAtEqualOffsets)
 
 TEST (OrderedBlockMidi, ReadsEveryEventAsJucesWrapperDoes)
 {
-    const Bytes sysex { 0x7e, 0x7f, 0x09, 0x01 }, sysexWithEnd { 0x41, 0x10, 0xf7, 0x55 };
+    const Bytes sysex { 0x7e, 0x7f, 0x09, 0x01 }, sysexWithEnd { 0x41, 0x10, 0xf7, 0x55 }, tooLong (70000, 0x11);
 
     struct Case { const char* what; Vst::Event event; std::vector<Timed> expected; };
     const Case cases[] =
@@ -122,7 +122,7 @@ TEST (OrderedBlockMidi, ReadsEveryEventAsJucesWrapperDoes)
         { "unknown legacy number skipped",      legacy (1, 3, 200, 5),                {} },
         { "system exclusive wrapped",           data (7, sysex),                      { { 7, { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 } } } },
         { "system exclusive cut at its 0xF7",   data (7, sysexWithEnd),               { { 7, { 0xf0, 0x41, 0x10, 0xf7 } } } },
-        { "system exclusive beyond 64 kB dropped", data (7, Bytes (70000, 0x11)),     {} },
+        { "system exclusive beyond 64 kB dropped", data (7, tooLong),     {} },
     };
 
     Vst::Event poly {};
