@@ -121,9 +121,12 @@ TEST (DefaultApplication, VerdictsComeLaterWhileTheMessageThreadRunsOnAndNoChild
         application.open ("/tmp/Orvanta - Manual.pdf", [&verdict] (bool opened) { verdict = opened; });
         EXPECT_FALSE (verdict.has_value());      // never from inside open
 
-        // A timer keeps ticking at once, whatever the launcher does.
+        // A timer keeps ticking at once, whatever the launcher does. The
+        // bound is far below the launcher's wait, which a message thread
+        // that waited would show; it leaves room for the fork of a large
+        // process on a loaded machine or under a sanitizer (about 100 ms).
         ASSERT_TRUE (runUntil ([&] { return ticker.ticks > 0; }, 5000));
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 50u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) launcherWaitMilliseconds / 4);
 
         ASSERT_TRUE (runUntil ([&] { return verdict.has_value(); }, launcherWaitMilliseconds + 3000));
         EXPECT_EQ (*verdict, c.opened);
