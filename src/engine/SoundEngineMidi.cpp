@@ -459,8 +459,6 @@ void SoundEngine::settleBeforeRendering() noexcept
     for (int part = 0; part < numParts; ++part)
         if (envelopeOffsetsDueMask[(size_t) part] != 0)
             giveEnvelopeOffsets (part);
-
-    partsCut = 0;
 }
 
 //==============================================================================

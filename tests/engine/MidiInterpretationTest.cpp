@@ -467,19 +467,22 @@ TEST_F (MidiInterpretation, APartIsCutAtTheFirstBlockThatSilencesIt)
 
 TEST_F (MidiInterpretation, AllNotesOffRightBehindAllSoundOffLeavesTheCutAlone)
 {
-    // The synthesiser only marks voices to finish at all sound off; an all
-    // notes off before the next render pass would turn them back into their
-    // releases, seconds long on a pad. A note started after the cut is not
-    // cut: all notes off releases it as usual.
+    // The synthesiser only marks voices to finish at all sound off, and acts
+    // on that when it next renders one of its 64-frame blocks; an all notes
+    // off before then would turn them back into their releases, seconds long
+    // on a pad. A render pass that takes only frames the synthesiser had
+    // rendered already does not get there. A note started after the cut is
+    // not cut: all notes off releases it as usual.
     const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 
     if (! generalMidiBank.existsAsFile())
         GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
 
-    struct Case { const char* what; bool padsHeld, noteAfterCut; };
+    struct Case { const char* what; bool padsHeld, noteAfterCut; int cutAt, notesOffAt; };
 
-    for (const auto& c : { Case { "held pads, CC120 then CC123", true, false },
-                           Case { "CC120, a note, then CC123",   false, true } })
+    for (const auto& c : { Case { "held pads, CC120 then CC123",                        true,  false, 0,  0 },
+                           Case { "held pads, CC123 a few frames behind, same 64 frames", true,  false, 10, 20 },
+                           Case { "CC120, a note, then CC123",                          false, true,  0,  0 } })
     {
         SCOPED_TRACE (c.what);
         restart();
@@ -494,14 +497,17 @@ TEST_F (MidiInterpretation, AllNotesOffRightBehindAllSoundOffLeavesTheCutAlone)
         play (pads, 0, 0.5);
 
         MidiSequence cut;
-        cut.cc (1, 120, 0);
+        cut.at (c.cutAt).cc (1, 120, 0);
         if (c.noteAfterCut)
             cut.noteOn (1, 72);
-        cut.cc (1, 123, 0);
+        cut.at (c.notesOffAt).cc (1, 123, 0);
 
-        // Silent from the synthesiser's next 64-frame block on.
+        // Silent from the synthesiser's next 64-frame block on. The capture
+        // keeps a block's last pass only: a block of several passes is
+        // judged from the next block.
         const auto after = play (cut, 0, 0.5);
-        const auto rest = after.slice (SoundEngine::synthBlockFrames, after.left.size() - SoundEngine::synthBlockFrames);
+        const auto from = (size_t) (c.notesOffAt > 0 ? SoundEngine::passFrames : SoundEngine::synthBlockFrames);
+        const auto rest = after.slice (from, after.left.size() - from);
 
         if (c.noteAfterCut)
         {
