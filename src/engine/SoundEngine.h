@@ -228,8 +228,8 @@ public:
     // [lock] Bit p: part p was given all sound off and no note-on since the
     // synthesiser last rendered a block of its own (passes within its
     // 64 frames render none). Its voices are only marked to finish until it
-    // does, and an all notes off until then would turn them back into their
-    // releases.
+    // does, and a note-off, all notes off or a pedal let up until then would
+    // turn them back into their releases (keepCut).
     uint32_t partsCut = 0;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
@@ -316,6 +316,7 @@ private:
     int mapKey (int part, int key) const noexcept;
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
     void giveEnvelopeOffsets (int part) noexcept;
+    void keepCut (int part) noexcept;
     void settleBeforeRendering() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
