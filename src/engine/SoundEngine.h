@@ -226,9 +226,10 @@ public:
     std::array<uint8_t, numParts> envelopeOffsetsDueMask {};
 
     // [lock] Bit p: part p was given all sound off and no note-on since the
-    // last render pass. Its voices are only marked to finish when that pass
-    // renders, and an all notes off until then would turn them back into
-    // their releases.
+    // synthesiser last rendered a block of its own (passes within its
+    // 64 frames render none). Its voices are only marked to finish until it
+    // does, and a note-off, all notes off or a pedal let up until then would
+    // turn them back into their releases (keepCut).
     uint32_t partsCut = 0;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
@@ -315,6 +316,7 @@ private:
     int mapKey (int part, int key) const noexcept;
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
     void giveEnvelopeOffsets (int part) noexcept;
+    void keepCut (int part) noexcept;
     void settleBeforeRendering() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)

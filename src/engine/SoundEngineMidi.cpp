@@ -251,6 +251,7 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
             const auto key = mapKey (part, d1);
             fluid->fluid_synth_noteoff (synth, part, key);
             keysHeld[(size_t) part].reset ((size_t) key);
+            keepCut (part);
             break;
         }
 
@@ -454,13 +455,20 @@ void SoundEngine::giveEnvelopeOffsets (int part) noexcept
     }
 }
 
+void SoundEngine::keepCut (int part) noexcept
+{
+    // All sound off only marks voices to finish until the synthesiser renders
+    // a block of its own; whatever lets keys go before then would turn them
+    // back into their releases. Cut again.
+    if ((partsCut & (1u << part)) != 0)
+        fluid->fluid_synth_all_sounds_off (synth, part);
+}
+
 void SoundEngine::settleBeforeRendering() noexcept
 {
     for (int part = 0; part < numParts; ++part)
         if (envelopeOffsetsDueMask[(size_t) part] != 0)
             giveEnvelopeOffsets (part);
-
-    partsCut = 0;
 }
 
 //==============================================================================
@@ -488,6 +496,7 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
         case 126:
         case 127:
             fluid->fluid_synth_all_notes_off (synth, part);
+            keepCut (part);
             p.mono = c == 126;
             applyChannelModes();
             packPart (part);
@@ -522,16 +531,14 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             return;
         }
 
-        // An all notes off right behind an all sound off, before anything
-        // was rendered, would release what the cut was to end: cut again.
         case 120: passOn(); partsCut |= 1u << part; return;
 
+        // Letting go of every key, or of the pedals, releases voices.
+        case 64:
+        case 66:
         case 123:
             passOn();
-
-            if ((partsCut & (1u << part)) != 0)
-                fluid->fluid_synth_all_sounds_off (synth, part);
-
+            keepCut (part);
             return;
 
         case 7:   p.level = v;                passOn(); packPart (part); return;

@@ -317,6 +317,10 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
         {
             bufferedFrames = (synthBlockFrames - (n - bufferedFrames) % synthBlockFrames) % synthBlockFrames;
             partsBuffered = partsSounding;
+
+            // The synthesiser renders a block of its own, and with it ends
+            // the voices that all sound off marked.
+            partsCut = 0;
         }
         else
         {

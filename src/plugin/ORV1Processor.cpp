@@ -208,7 +208,7 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // At sample 0 the engine plays the host-parameter NRPNs, then the oldest
     // queued messages, as many as the block's length allows, then the host's
     // own events. The rest of the queue waits for the next blocks; a share
-    // never ends inside an RPN or NRPN.
+    // never ends inside an edit (see drainQueue).
     SlotWriter atStart (blockStart.data(), blockStart.size());
     applyHostParameters (atStart);
     const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);

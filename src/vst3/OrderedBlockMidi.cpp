@@ -9,6 +9,10 @@ namespace
 {
     // JUCE's MIDI buffer stores each event as its sample position (int32),
     // its length (uint16) and its bytes, one after another in time order.
+    // Events are appended through its public data array in that layout:
+    // MidiBuffer::addEvent finds each event's place by walking from the
+    // start. The layout is JUCE's own and not a documented interface; the
+    // tests read every built buffer back through JUCE's iterator.
     constexpr int headerBytes = (int) (sizeof (int32) + sizeof (uint16));
     constexpr int maxEventBytes = 0xffff;
 

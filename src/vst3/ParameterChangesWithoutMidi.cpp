@@ -93,11 +93,15 @@ tresult PLUGIN_API ParameterChangesWithoutMidi::queryInterface (const TUID queri
 
 //==============================================================================
 // The view is built for the rare queue that holds such a point, so it finds
-// its points by walking the host's queue; JUCE reads one point per queue.
+// its points by walking the host's queue. JUCE reads the last point of an
+// ordinary parameter's queue, but every point of a MIDI-controller queue, in
+// order: a read resumes where the one before it stopped.
 bool ParameterChangesWithoutMidi::FinitePoints::show (Vst::IParamValueQueue& hostQueue) noexcept
 {
     host = &hostQueue;
     numFinite = 0;
+    lastRead = -1;
+    lastReadPoint = 0;
     const auto numPoints = hostQueue.getPointCount();
 
     for (int32 p = 0; p < numPoints; ++p)
@@ -128,8 +132,9 @@ tresult PLUGIN_API ParameterChangesWithoutMidi::FinitePoints::getPoint (int32 in
         return kResultFalse;
 
     const auto numPoints = host->getPointCount();
+    const auto resume = lastRead >= 0 && index >= lastRead;
 
-    for (int32 p = 0, finite = 0; p < numPoints; ++p)
+    for (int32 p = resume ? lastReadPoint : 0, finite = resume ? lastRead : 0; p < numPoints; ++p)
     {
         int32 offset = 0;
         Vst::ParamValue v = 0.0;
@@ -139,6 +144,8 @@ tresult PLUGIN_API ParameterChangesWithoutMidi::FinitePoints::getPoint (int32 in
 
         if (finite++ == index)
         {
+            lastRead = index;
+            lastReadPoint = p;
             sampleOffset = offset;
             value = v;
             return kResultTrue;

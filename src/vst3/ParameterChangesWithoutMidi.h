@@ -64,6 +64,7 @@ private:
     private:
         Steinberg::Vst::IParamValueQueue* host = nullptr;
         Steinberg::int32 numFinite = 0;
+        Steinberg::int32 lastRead = -1, lastReadPoint = 0;     // the finite point read last, and its index in the host's queue
     };
 
     /** Whether any point of the queue the host can read is not finite. */

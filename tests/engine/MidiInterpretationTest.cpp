@@ -465,43 +465,70 @@ TEST_F (MidiInterpretation, APartIsCutAtTheFirstBlockThatSilencesIt)
     }
 }
 
-TEST_F (MidiInterpretation, AllNotesOffRightBehindAllSoundOffLeavesTheCutAlone)
+TEST_F (MidiInterpretation, WhatLetsGoRightBehindAllSoundOffLeavesTheCutAlone)
 {
-    // The synthesiser only marks voices to finish at all sound off; an all
-    // notes off before the next render pass would turn them back into their
-    // releases, seconds long on a pad. A note started after the cut is not
-    // cut: all notes off releases it as usual.
+    // The synthesiser only marks voices to finish at all sound off, and acts
+    // on that when it next renders one of its 64-frame blocks; whatever lets
+    // keys go before then (all notes off, a key's note-off, the sustain
+    // pedal let up) would turn them back into their releases, seconds long
+    // on a pad. A render pass that takes only frames the synthesiser had
+    // rendered already does not get there. A note started after the cut is
+    // not cut: all notes off releases it as usual.
     const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 
     if (! generalMidiBank.existsAsFile())
         GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
 
-    struct Case { const char* what; bool padsHeld, noteAfterCut; };
+    enum class LetGo { allNotesOff, noteOffs, pedalUp };
+    struct Case { const char* what; bool padsHeld, noteAfterCut; int cutAt, letGoAt; LetGo letGo; };
 
-    for (const auto& c : { Case { "held pads, CC120 then CC123", true, false },
-                           Case { "CC120, a note, then CC123",   false, true } })
+    for (const auto& c : { Case { "held pads, CC120 then CC123",                          true,  false, 0,  0,  LetGo::allNotesOff },
+                           Case { "held pads, CC123 a few frames behind, same 64 frames", true,  false, 10, 20, LetGo::allNotesOff },
+                           Case { "held pads, CC120 then their note-offs",                true,  false, 0,  0,  LetGo::noteOffs },
+                           Case { "sustained pads, CC120 then the pedal let up",          true,  false, 0,  0,  LetGo::pedalUp },
+                           Case { "CC120, a note, then CC123",                            false, true,  0,  0,  LetGo::allNotesOff } })
     {
         SCOPED_TRACE (c.what);
         restart();
         ASSERT_EQ (engine().changeSoundBank (generalMidiBank.getFullPathName(), false), juce::String());
 
+        constexpr int keys[] { 48, 60, 64, 67 };
         MidiSequence pads;
         pads.program (1, 88).cc (1, 91, 0).cc (1, 93, 0);
+
+        if (c.letGo == LetGo::pedalUp)
+            pads.cc (1, 64, 127);
+
         if (c.padsHeld)
-            for (const auto key : { 48, 60, 64, 67 })
+            for (const auto key : keys)
                 pads.noteOn (1, key);
+
+        if (c.letGo == LetGo::pedalUp)
+            for (const auto key : keys)
+                pads.noteOff (1, key);
 
         play (pads, 0, 0.5);
 
         MidiSequence cut;
-        cut.cc (1, 120, 0);
+        cut.at (c.cutAt).cc (1, 120, 0);
         if (c.noteAfterCut)
             cut.noteOn (1, 72);
-        cut.cc (1, 123, 0);
 
-        // Silent from the synthesiser's next 64-frame block on.
+        cut.at (c.letGoAt);
+
+        switch (c.letGo)
+        {
+            case LetGo::allNotesOff:    cut.cc (1, 123, 0); break;
+            case LetGo::noteOffs:       for (const auto key : keys) cut.noteOff (1, key); break;
+            case LetGo::pedalUp:        cut.cc (1, 64, 0); break;
+        }
+
+        // Silent from the synthesiser's next 64-frame block on. The capture
+        // keeps a block's last pass only: a block of several passes is
+        // judged from the next block.
         const auto after = play (cut, 0, 0.5);
-        const auto rest = after.slice (SoundEngine::synthBlockFrames, after.left.size() - SoundEngine::synthBlockFrames);
+        const auto from = (size_t) (c.letGoAt > 0 ? SoundEngine::passFrames : SoundEngine::synthBlockFrames);
+        const auto rest = after.slice (from, after.left.size() - from);
 
         if (c.noteAfterCut)
         {

@@ -63,7 +63,8 @@ namespace
         if (block % 53 == 52)
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 121, 0), 0);
 
-        // A chord at one sample on edited envelopes, and a host's own panic.
+        // A chord at one sample on edited envelopes, and a host's own panic
+        // with the keys and the pedal let go behind it.
         if (block % 41 == 40)
         {
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 72, 100), 0);
@@ -74,6 +75,8 @@ namespace
         if (block % 43 == 42)
         {
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (channel, 60), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 0), 0);
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
         }
 

@@ -100,6 +100,15 @@ TEST (OrderedBlockMidi, OrdersByOffsetKeepingListOrderAtEqualOffsets)
         const auto* midi = ordered->build (&list);
         ASSERT_NE (midi, nullptr);
         EXPECT_EQ (contents (*midi), expected);
+
+        // Written straight into JUCE's storage, byte for byte as JUCE's own
+        // insertion lays it out.
+        juce::MidiBuffer byJuce;
+
+        for (const auto& [time, bytes] : expected)
+            byJuce.addEvent (bytes.data(), (int) bytes.size(), time);
+
+        EXPECT_TRUE (midi->data == byJuce.data);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Vst3Instance.h"
 
 #include "support/TestProductFolder.h"
+#include "vst3/ParameterChangesWithoutMidi.h"
 #include "vst3/Vst3Ids.h"
 
 #include <juce_core/juce_core.h>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 // The values a host hands the plug-in's parameters, through the built bundle:
@@ -114,6 +116,40 @@ TEST (Vst3HostParameterValues, ValuesThatAreNotFiniteChangeNoParameterOnAnyPath)
         instance.process (instance.maxBlockSize, &changes);
         EXPECT_EQ (instance.synthState()->system.masterVolume, 100) << "path " << path;
     }
+}
+
+TEST (Vst3HostParameterValues, AQueueLessItsPointsThatAreNotFiniteReadsInAnyOrder)
+{
+    // JUCE reads a controller queue point by point, an ordinary one by its
+    // last point only; a test may read back and forth. Every read finds the
+    // same finite point, unreadable and non-finite points left out.
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    TestParameterChanges changes;
+    changes.queue (3).point (0, 0.1).point (4, nan).point (6, 0.7, false).point (9, 0.3).point (12, inf).point (20, 0.5);
+
+    auto view = std::make_unique<ParameterChangesWithoutMidi>();
+    ASSERT_TRUE (view->select (changes, true));
+    auto* queue = view->getParameterData (0);
+    ASSERT_NE (queue, nullptr);
+    ASSERT_EQ (queue->getPointCount(), 3);
+
+    const std::pair<int, double> finite[] { { 0, 0.1 }, { 9, 0.3 }, { 20, 0.5 } };
+
+    for (const auto index : { 0, 1, 2, 2, 1, 0, 2, 0, 1 })
+    {
+        SCOPED_TRACE (index);
+        int32 offset = -1;
+        Vst::ParamValue value = -1.0;
+        ASSERT_EQ (queue->getPoint (index, offset, value), kResultTrue);
+        EXPECT_EQ (offset, finite[index].first);
+        EXPECT_EQ (value, finite[index].second);
+    }
+
+    int32 offset = 0;
+    Vst::ParamValue value = 0.0;
+    EXPECT_EQ (queue->getPoint (3, offset, value), kResultFalse);
+    EXPECT_EQ (queue->getPoint (-1, offset, value), kResultFalse);
 }
 
 TEST (Vst3HostParameterValues, ProgramAndControllerPointsThatAreNotFinitePlayNothing)
