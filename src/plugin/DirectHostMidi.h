@@ -1,6 +1,10 @@
 #pragma once
 
+#include "vst3/Vst3Sdk.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
 
 //==============================================================================
 /** The host's MIDI of one block, handed to the processor beside the
@@ -15,25 +19,64 @@
     plays the framework's.
 
     The layer finds this object through the processor's queryIAudioProcessor
-    with `iid`.
+    with `iid`. It is a VST3 interface like any other the processor hands out,
+    so whoever reaches it may add and release references; the object lives
+    inside the processor, so its count does nothing.
 
     [audio] supply() and select() run on the thread of one process call: the
     layer supplies before the framework calls processBlock and withdraws after.
+    [any] getNumSuppliedBlocks().
 */
-class DirectHostMidi
+class DirectHostMidi final  : public Steinberg::FUnknown
 {
 public:
     /** The interface id (a VST3 TUID) that answers with this object. */
     static constexpr char iid[16] = { 'O', 'r', 'v', '1', 'D', 'i', 'r', 'e', 'c', 't', 'M', 'I', 'D', 'I', 'i', 'n' };
+
+    DirectHostMidi() = default;
+    virtual ~DirectHostMidi() = default;
 
     void supply (const juce::MidiBuffer* block) noexcept   { supplied = block; }
 
     /** The supplied block, else the framework's buffer. */
     const juce::MidiBuffer& select (const juce::MidiBuffer& framework) const noexcept
     {
-        return supplied != nullptr ? *supplied : framework;
+        if (supplied == nullptr)
+            return framework;
+
+        suppliedBlocks.fetch_add (1, std::memory_order_relaxed);
+        return *supplied;
     }
+
+    /** How many blocks the processor has played from a supplied buffer: the
+        way to tell that blocks take this path, and not the framework's. */
+    virtual Steinberg::uint64 PLUGIN_API getNumSuppliedBlocks() const noexcept
+    {
+        return suppliedBlocks.load (std::memory_order_relaxed);
+    }
+
+    //==============================================================================
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override
+    {
+        if (obj == nullptr)
+            return Steinberg::kInvalidArgument;
+
+        if (Steinberg::FUnknownPrivate::iidEqual (queriedIid, iid) || Steinberg::FUnknownPrivate::iidEqual (queriedIid, Steinberg::FUnknown::iid))
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override    { return 1; }
 
 private:
     const juce::MidiBuffer* supplied = nullptr;
+    mutable std::atomic<Steinberg::uint64> suppliedBlocks { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (DirectHostMidi)
 };

@@ -225,8 +225,11 @@ int32_t ORV1Processor::queryIAudioProcessor (const Steinberg::TUID iid, void** o
     if (std::memcmp (iid, DirectHostMidi::iid, sizeof (DirectHostMidi::iid)) != 0)
         return juce::VST3ClientExtensions::queryIAudioProcessor (iid, obj);
 
-    *obj = &directHostMidi;
-    return 0;       // kResultOk
+    // An answer holds a reference, as every queryInterface answer does; the
+    // object's count does nothing, as it lives as long as this processor.
+    directHostMidi.addRef();
+    *obj = static_cast<Steinberg::FUnknown*> (&directHostMidi);
+    return Steinberg::kResultOk;
 }
 
 int ORV1Processor::drainLimit (int numSamples, double sampleRate) noexcept

@@ -143,7 +143,8 @@ public:
 
     /** [any] Answers DirectHostMidi::iid with the processor's DirectHostMidi,
         through which the VST3 layer hands it a block's host MIDI (the
-        framework asks this for interfaces its component lacks). */
+        framework asks this for interfaces its component lacks, and hands
+        on the answer without counting a reference). */
     int32_t queryIAudioProcessor (const Steinberg::TUID iid, void** obj) override;
 
     SoundEngine& getEngine() noexcept                               { return engine; }

@@ -39,8 +39,8 @@ ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
 {
     void* direct = nullptr;
 
-    if (inner->queryInterface (DirectHostMidi::iid, &direct) == kResultOk)
-        directMidi = static_cast<DirectHostMidi*> (direct);
+    if (inner->queryInterface (DirectHostMidi::iid, &direct) == kResultOk && direct != nullptr)
+        directMidi = IPtr<DirectHostMidi> (static_cast<DirectHostMidi*> (static_cast<FUnknown*> (direct)), false);
 }
 
 //==============================================================================
@@ -101,7 +101,10 @@ tresult PLUGIN_API ComponentProxy::setActive (TBool state)
 {
     // Messages kept for a next block belong to the run that ends here.
     if (! state)
+    {
         midiEvents.discardKept();
+        keptEvents.discardKept();
+    }
 
     return withoutThrowing (kInternalError, [&] { return component->setActive (state); });
 }
@@ -124,7 +127,10 @@ tresult PLUGIN_API ComponentProxy::setState (IBStream* state)
         // A program kept from a flush call would otherwise play over the
         // programs just restored.
         if (result == kResultOk)
+        {
             midiEvents.discardKept();
+            keptEvents.discardKept();
+        }
 
         return result;
     });
@@ -198,13 +204,22 @@ uint32 PLUGIN_API ComponentProxy::getLatencySamples()
 
 tresult PLUGIN_API ComponentProxy::setupProcessing (Vst::ProcessSetup& setup)
 {
+    // JUCE would size its buffers for no sample at all.
+    if (setup.maxSamplesPerBlock <= 0)
+        return kInvalidArgument;
+
     return withoutThrowing (kInternalError, [&]
     {
         // Called while inactive: no process call runs meanwhile.
         if (directMidi != nullptr)
             orderedMidi.prepare (setup.maxSamplesPerBlock);
 
-        return processor->setupProcessing (setup);
+        const auto result = processor->setupProcessing (setup);
+
+        if (result == kResultOk)
+            maxSamplesPerBlock = setup.maxSamplesPerBlock;
+
+        return result;
     });
 }
 
@@ -218,15 +233,43 @@ uint32 PLUGIN_API ComponentProxy::getTailSamples()
     return withoutThrowing ((uint32) 0, [&] { return processor->getTailSamples(); });
 }
 
+bool ComponentProxy::canPlay (const Vst::ProcessData& data) const noexcept
+{
+    return data.numSamples >= 0
+        && data.numSamples <= maxSamplesPerBlock.load (std::memory_order_relaxed)
+        && data.numInputs >= 0 && data.numOutputs >= 0
+        && (data.numInputs == 0 || data.inputs != nullptr)
+        && (data.numOutputs == 0 || data.outputs != nullptr);
+}
+
+tresult ComponentProxy::flushInstead (Vst::ProcessData& data)
+{
+    auto flush = data;
+    flush.numSamples = 0;
+    flush.numInputs = 0;
+    flush.numOutputs = 0;
+    flush.inputs = nullptr;
+    flush.outputs = nullptr;
+
+    process (flush);
+    return kInvalidArgument;
+}
+
 tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
 {
+    // A block JUCE's buffers cannot hold, or that names buffers it lacks,
+    // is not played: its parameters and events wait for the next block.
+    if (! canPlay (data))
+        return flushInstead (data);
+
     return withoutThrowing (kInternalError, [&]() -> tresult
     {
         if (! eventInputActive.load (std::memory_order_relaxed))
         {
             // The controller queues go to JUCE as they come; only values
-            // that are not finite are held back.
+            // that are not finite are held back. JUCE reads no events.
             auto forJuce = data;
+            forJuce.inputEvents = nullptr;
 
             if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges, true))
                 forJuce.inputParameterChanges = &parameterChanges;
@@ -235,25 +278,43 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         }
 
         // JUCE renders nothing for a call without samples and buses (hosts
-        // flush parameters that way), and drops the MIDI it collected there.
+        // flush parameters that way), and would drop the MIDI it read there:
+        // the call's messages and events are kept for the next block.
         const auto isFlush = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
 
         // JUCE reads the host's buffers through the copied pointers; only
         // the parameter changes and the event input differ.
         auto forJuce = data;
 
-        if (midiEvents.collect (data.inputParameterChanges, data.inputEvents, isFlush))
+        if (isFlush)
+        {
+            keptEvents.keep (data.inputEvents);
+            midiEvents.collect (data.inputParameterChanges, nullptr, true);
+            forJuce.inputEvents = nullptr;
+
+            if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
+                forJuce.inputParameterChanges = &parameterChanges;
+
+            return processor->process (forJuce);
+        }
+
+        forJuce.inputEvents = keptEvents.withBlock (data.inputEvents);
+
+        if (midiEvents.collect (data.inputParameterChanges, forJuce.inputEvents, false))
             forJuce.inputEvents = &midiEvents;
 
         if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
             forJuce.inputParameterChanges = &parameterChanges;
 
         // The processor plays the block's MIDI in order from our buffer, and
-        // JUCE reads no events; a block too large for it is left to JUCE.
-        const auto* ordered = directMidi != nullptr && ! isFlush ? orderedMidi.build (forJuce.inputEvents) : nullptr;
+        // JUCE reads no events; before setupProcessing, JUCE reads them.
+        const auto* ordered = directMidi != nullptr ? orderedMidi.build (forJuce.inputEvents) : nullptr;
 
         if (ordered == nullptr)
+        {
+            forJuce.inputEvents = eventsForJuce.around (forJuce.inputEvents);
             return processor->process (forJuce);
+        }
 
         forJuce.inputEvents = nullptr;
         directMidi->supply (ordered);

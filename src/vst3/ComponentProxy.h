@@ -1,6 +1,8 @@
 #pragma once
 
 #include "plugin/DirectHostMidi.h"
+#include "vst3/EventsForJuce.h"
+#include "vst3/KeptHostEvents.h"
 #include "vst3/OrderedBlockMidi.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
 #include "vst3/ParameterMidiEventList.h"
@@ -26,7 +28,15 @@
       finite, so that such a value changes nothing (ParameterChangesWithoutMidi),
       and hands the block's MIDI, ordered in time linear in its events
       (OrderedBlockMidi), to the processor's DirectHostMidi rather than to
-      JUCE's MIDI buffer;
+      JUCE's MIDI buffer; the events of a flush call are kept for the next
+      block (KeptHostEvents), and whatever JUCE reads itself passes
+      EventsForJuce first;
+    - process() refuses (kInvalidArgument) a block longer than the largest
+      the host announced, a negative size and missing buffers, as JUCE's
+      buffers are sized in setupProcessing and JUCE trusts the sizes: such a
+      call writes nothing and is taken as a flush call (its parameters
+      apply, its events are kept); setupProcessing() refuses a maximum
+      block size that is not positive;
     - setState() hands JUCE only a state that passes ComponentStateCheck,
       and refuses any other with kResultFalse, keeping the current state;
     - IUnitInfo answers with the part tables around JUCE's own.
@@ -115,9 +125,19 @@ private:
     ParameterMidiEventList midiEvents;
     ParameterChangesWithoutMidi parameterChanges;
 
+    KeptHostEvents keptEvents;
+    EventsForJuce eventsForJuce;
+
+    // The largest block JUCE's buffers hold: JUCE prepares them for 1024
+    // samples until the host's setupProcessing.
+    std::atomic<Steinberg::int32> maxSamplesPerBlock { 1024 };
+
     // The processor takes a block's MIDI from here, ordered by orderedMidi,
     // rather than from JUCE's buffer; null when the processor has no such
     // input (JUCE then reads the events itself).
-    DirectHostMidi* directMidi = nullptr;
+    Steinberg::IPtr<DirectHostMidi> directMidi { nullptr };
     OrderedBlockMidi orderedMidi;
+
+    bool canPlay (const Steinberg::Vst::ProcessData& data) const noexcept;
+    Steinberg::tresult flushInstead (Steinberg::Vst::ProcessData& data);
 };

@@ -59,16 +59,14 @@ const juce::MidiBuffer* OrderedBlockMidi::build (Vst::IEventList* events) noexce
         return nullptr;
 
     const auto numEvents = events != nullptr ? events->getEventCount() : 0;
-
-    if (numEvents > (int32) order.size())
-        return nullptr;
+    const auto maxKeys = (int) order.size();
 
     // The offsets in list order, and where they step back: the parameters'
     // messages and the host's events are each in order, so a list made of
-    // both steps back at most once.
+    // both steps back at most once. Events beyond the storage are not read.
     int numKeys = 0, firstOfSecondRun = 0, numDescents = 0;
 
-    for (int32 i = 0; i < numEvents; ++i)
+    for (int32 i = 0; i < numEvents && numKeys < maxKeys; ++i)
     {
         Vst::Event e {};
 
@@ -91,8 +89,10 @@ const juce::MidiBuffer* OrderedBlockMidi::build (Vst::IEventList* events) noexce
     {
         Vst::Event e {};
 
-        if (events->getEvent (sorted[(size_t) k].index, e) == kResultOk && ! append (e))
-            return nullptr;
+        // An event whose bytes no longer fit is dropped; shorter ones behind
+        // it may still fit.
+        if (events->getEvent (sorted[(size_t) k].index, e) == kResultOk)
+            append (e);
     }
 
     return &midi;

@@ -29,7 +29,8 @@ class OrderedBlockMidi
 {
 public:
     /** Events a block may hold per sample of the largest block, within
-        these bounds; a block with more is left to JUCE's wrapper. */
+        these bounds; a block with more plays the first that many of its
+        list, and an event whose bytes no longer fit is dropped. */
     static constexpr int eventsPerSample = 32;
     static constexpr int minEvents = 8192;
     static constexpr int maxEvents = 1 << 18;
@@ -40,8 +41,8 @@ public:
     /** [message] Sizes the storage for blocks of up to this many samples. */
     void prepare (int maxSamplesPerBlock);
 
-    /** [audio] The block's events in order, or nullptr when they do not fit
-        the storage (or prepare() was never called). No list: no events. */
+    /** [audio] The block's events in order, as many as the storage holds;
+        nullptr only when prepare() was never called. No list: no events. */
     const juce::MidiBuffer* build (Steinberg::Vst::IEventList* events) noexcept;
 
     int getEventCapacity() const noexcept      { return (int) order.size(); }

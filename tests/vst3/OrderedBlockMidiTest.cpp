@@ -2,6 +2,13 @@
 
 #include "vst3/OrderedBlockMidi.h"
 
+// JUCE's own reading of a host's event list, as its VST3 wrapper does it.
+#include <juce_audio_processors/juce_audio_processors.h>
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#include <juce_audio_processors/utilities/juce_FlagCache.h>
+#include <juce_audio_processors/format_types/juce_VST3Common.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -114,70 +121,111 @@ TEST (OrderedBlockMidi, OrdersByOffsetKeepingListOrderAtEqualOffsets)
 
 TEST (OrderedBlockMidi, ReadsEveryEventAsJucesWrapperDoes)
 {
-    const Bytes sysex { 0x7e, 0x7f, 0x09, 0x01 }, sysexWithEnd { 0x41, 0x10, 0xf7, 0x55 }, tooLong (70000, 0x11);
-
-    struct Case { const char* what; Vst::Event event; std::vector<Timed> expected; };
-    const Case cases[] =
-    {
-        { "note-on, velocity rounded",          note (3, true, 2, 64, 0.5f),          { { 3, { 0x92, 64, 64 } } } },
-        { "note-off, velocity kept",            note (3, false, 2, 64, 0.25f),        { { 3, { 0x82, 64, 32 } } } },
-        { "channel and key clamped",            note (0, true, 20, 200, 2.0f),        { { 0, { 0x9f, 127, 127 } } } },
-        { "controller, value clamped",          legacy (1, 3, 74, -5),                { { 1, { 0xb3, 74, 0 } } } },
-        { "channel pressure",                   legacy (1, 3, Vst::kAfterTouch, 90),  { { 1, { 0xd3, 90 } } } },
-        { "pitch bend, both halves",            legacy (1, 3, Vst::kPitchBend, 0x12, 0x40), { { 1, { 0xe3, 0x12, 0x40 } } } },
-        { "program change",                     legacy (1, 3, Vst::kCtrlProgramChange, 4), { { 1, { 0xc3, 4 } } } },
-        { "poly pressure as legacy event",      legacy (1, 3, Vst::kCtrlPolyPressure, 60, 70), { { 1, { 0xa3, 60, 70 } } } },
-        { "quarter frame: the channel numbers the piece", legacy (1, 3, Vst::kCtrlQuarterFrame, 5), { { 1, { 0xf1, 0x45 } } } },
-        { "unknown legacy number skipped",      legacy (1, 3, 200, 5),                {} },
-        { "system exclusive wrapped",           data (7, sysex),                      { { 7, { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 } } } },
-        { "system exclusive cut at its 0xF7",   data (7, sysexWithEnd),               { { 7, { 0xf0, 0x41, 0x10, 0xf7 } } } },
-        { "system exclusive beyond 64 kB dropped", data (7, tooLong),     {} },
-    };
+    // Each event alone, then all of them in one list, against the buffer
+    // JUCE's wrapper builds from the same list.
+    const Bytes sysex { 0x7e, 0x7f, 0x09, 0x01 }, sysexWithEnd { 0x41, 0x10, 0xf7, 0x55 }, tooLong (70000, 0x11),
+                justFits (65000, 0x12), empty;
 
     Vst::Event poly {};
+    poly.sampleOffset = 2;
     poly.type = Vst::Event::kPolyPressureEvent;
     poly.polyPressure = { 5, 61, 1.0f, -1 };
 
     Vst::Event expression {};
     expression.type = Vst::Event::kNoteExpressionValueEvent;
 
+    struct Case { const char* what; Vst::Event event; };
+    const Case cases[] =
+    {
+        { "note-on, velocity rounded",               note (3, true, 2, 64, 0.5f) },
+        { "note-on, velocity 1/254",                 note (3, true, 2, 64, 1.0f / 254.0f) },
+        { "note-off, velocity kept",                 note (3, false, 2, 64, 0.25f) },
+        { "note-off, velocity 0",                    note (3, false, 2, 64, 0.0f) },
+        { "channel and key clamped",                 note (0, true, 20, 200, 2.0f) },
+        { "negative channel, key and velocity",      note (0, true, -1, -5, -1.0f) },
+        { "poly pressure",                           poly },
+        { "controller",                              legacy (1, 3, 74, 99) },
+        { "controller, value clamped",               legacy (1, 3, 74, -5) },
+        { "controller 127, channel 15",              legacy (1, 15, 127, 127) },
+        { "channel pressure",                        legacy (1, 3, Vst::kAfterTouch, 90) },
+        { "pitch bend, both halves",                 legacy (1, 3, Vst::kPitchBend, 0x12, 0x40) },
+        { "pitch bend, halves over 7 bits",          legacy (1, 3, Vst::kPitchBend, -1, -1) },
+        { "program change",                          legacy (1, 3, Vst::kCtrlProgramChange, 4) },
+        { "poly pressure as legacy event",           legacy (1, 3, Vst::kCtrlPolyPressure, 60, 70) },
+        { "quarter frame",                           legacy (1, 3, Vst::kCtrlQuarterFrame, 5) },
+        { "unknown legacy number",                   legacy (1, 3, 200, 5) },
+        { "system exclusive",                        data (7, sysex) },
+        { "system exclusive cut at its 0xF7",        data (7, sysexWithEnd) },
+        { "system exclusive of no bytes",            data (7, empty) },
+        { "system exclusive of 65,000 bytes",        data (7, justFits) },
+        { "system exclusive beyond 64 kB",           data (7, tooLong) },
+        { "note expression",                         expression },
+    };
+
+    TestEventList all;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         TestEventList list;
         list.events = { c.event };
+        all.events.push_back (c.event);
+
+        juce::MidiBuffer byJuce;
+        juce::MidiEventList::toMidiBuffer (byJuce, list);
 
         const auto ordered = prepared();
         const auto* midi = ordered->build (&list);
         ASSERT_NE (midi, nullptr);
-        EXPECT_EQ (contents (*midi), c.expected);
+        EXPECT_EQ (contents (*midi), contents (byJuce));
+        EXPECT_TRUE (midi->data == byJuce.data);
     }
 
-    TestEventList others;
-    others.events = { poly, expression };
+    juce::MidiBuffer byJuce;
+    juce::MidiEventList::toMidiBuffer (byJuce, all);
+
     const auto ordered = prepared();
-    EXPECT_EQ (contents (*ordered->build (&others)), (std::vector<Timed> { { 0, { 0xa5, 61, 127 } } }));
+    const auto* midi = ordered->build (&all);
+    ASSERT_NE (midi, nullptr);
+    EXPECT_EQ (contents (*midi), contents (byJuce));
+    EXPECT_TRUE (midi->data == byJuce.data);
 }
 
-TEST (OrderedBlockMidi, ABlockBeyondItsStorageIsRefusedWhole)
+TEST (OrderedBlockMidi, ABlockBeyondItsStoragePlaysTheFirstEventsOfItsList)
 {
-    // Refused, the block goes to JUCE's wrapper as it is; nothing of it may
-    // have been taken here.
+    // Events past the storage are not read (the parameters' messages lead
+    // the list, so they always play); system exclusive data past the byte
+    // storage is dropped, while shorter events behind it still play.
     TestEventList tooMany, tooLarge, fits;
     const auto ordered = prepared (512);
+    const auto capacity = ordered->getEventCapacity();
 
-    for (int i = 0; i <= ordered->getEventCapacity(); ++i)
-        tooMany.events.push_back (legacy (i % 512, 0, 1, 0));
+    for (int i = 0; i < capacity + 10; ++i)
+        tooMany.events.push_back (legacy (511 - i % 512, 0, 1, i < capacity ? 1 : 2));
 
     const Bytes block (60000, 0x22);
 
     for (int i = 0; i < 4; ++i)
         tooLarge.events.push_back (data (0, block));
 
+    tooLarge.events.push_back (note (1, true, 0, 60, 1.0f));
     fits.events = { note (0, true, 0, 60, 1.0f) };
 
-    EXPECT_EQ (ordered->build (&tooMany), nullptr);
-    EXPECT_EQ (ordered->build (&tooLarge), nullptr);
+    const auto* midi = ordered->build (&tooMany);
+    ASSERT_NE (midi, nullptr);
+    EXPECT_EQ (midi->getNumEvents(), capacity);
+
+    for (const auto m : *midi)
+        ASSERT_EQ (m.data[2], 1) << "an event from beyond the storage";
+
+    midi = ordered->build (&tooLarge);
+    ASSERT_NE (midi, nullptr);
+    const auto played = contents (*midi);
+    ASSERT_GE (played.size(), 2u);
+    EXPECT_LT (played.size(), tooLarge.events.size());
+    EXPECT_EQ (played.front().second.size(), block.size() + 2);
+    EXPECT_EQ (played.back(), (Timed { 1, { 0x90, 60, 127 } }));
+
     ASSERT_NE (ordered->build (&fits), nullptr);
     EXPECT_EQ (ordered->build (&fits)->getNumEvents(), 1);
     EXPECT_NE (ordered->build (nullptr), nullptr);
