@@ -5,7 +5,11 @@
 // bend and controllers) through the raw VST3 interface. FluidSynth alone
 // renders the same events at the same positions in blocks of the same size.
 //
-// Usage: OrvantaEventsBench [--bundle path.vst3] [--bank file.sf2] [--blocks 64,512,2048]
+// With --crowded: the CPU cost of one 512-sample block, and of one flush
+// call, of 16,384 and of 16,385 events (at and just past the storage the
+// bundle orders a block's events in).
+//
+// Usage: OrvantaEventsBench [--bundle path.vst3] [--bank file.sf2] [--blocks 64,512,2048] [--crowded]
 
 #include "EventList.h"
 #include "FluidReference.h"
@@ -14,6 +18,7 @@
 
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -151,55 +156,96 @@ namespace
         double cpuSeconds = 0.0;
     };
 
+    /** The bundle's audio component, set up and processing blocks of this
+        size into four stereo outputs of its own. */
+    struct RunningComponent
+    {
+        RunningComponent (IPluginFactory& factory, int blockSize)
+        {
+            static Host host;
+            std::string componentId;
+
+            for (int32 i = 0; i < factory.countClasses(); ++i)
+            {
+                PClassInfo info {};
+
+                if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                    componentId.assign (info.cid, sizeof (TUID));
+            }
+
+            Vst::IComponent* created = nullptr;
+
+            if (componentId.empty() || factory.createInstance (componentId.data(), Vst::IComponent::iid, reinterpret_cast<void**> (&created)) != kResultOk)
+                return;
+
+            component = IPtr<Vst::IComponent> (created, false);
+            component->initialize (&host);
+            processor = queryInterfaceOf<Vst::IAudioProcessor> (component);
+
+            channels.assign (2 * numOutputBuses, std::vector<float> ((size_t) blockSize));
+
+            for (auto& c : channels)
+                pointers.push_back (c.data());
+
+            for (int b = 0; b < numOutputBuses; ++b)
+            {
+                component->activateBus (Vst::kAudio, Vst::kOutput, b, true);
+                buses[b].numChannels = 2;
+                buses[b].channelBuffers32 = pointers.data() + 2 * b;
+            }
+
+            component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+            processor->setupProcessing (setup);
+            component->setActive (true);
+            processor->setProcessing (true);
+        }
+
+        ~RunningComponent()
+        {
+            if (processor == nullptr)
+                return;
+
+            processor->setProcessing (false);
+            component->setActive (false);
+            component->terminate();
+        }
+
+        /** The thread's CPU seconds of one call; no buses for a flush call. */
+        double process (int numSamples, Vst::IEventList* events, bool flush = false)
+        {
+            Vst::ProcessData data;
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = flush ? 0 : numSamples;
+            data.numOutputs = flush ? 0 : numOutputBuses;
+            data.outputs = flush ? nullptr : buses;
+            data.inputEvents = events;
+
+            const auto before = threadCpuSeconds();
+            processor->process (data);
+            return threadCpuSeconds() - before;
+        }
+
+        IPtr<Vst::IComponent> component;
+        IPtr<Vst::IAudioProcessor> processor;
+        std::vector<std::vector<float>> channels;
+        std::vector<float*> pointers;
+        Vst::AudioBusBuffers buses[numOutputBuses] {};
+    };
+
     /** The bundle's component playing the song in blocks of this size. */
     PluginRun runPlugin (IPluginFactory& factory, const EventList& song, int blockSize)
     {
         PluginRun run;
-        static Host host;
+        RunningComponent running (factory, blockSize);
 
-        std::string componentId;
-
-        for (int32 i = 0; i < factory.countClasses(); ++i)
-        {
-            PClassInfo info {};
-
-            if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                componentId.assign (info.cid, sizeof (TUID));
-        }
-
-        Vst::IComponent* created = nullptr;
-
-        if (componentId.empty() || factory.createInstance (componentId.data(), Vst::IComponent::iid, reinterpret_cast<void**> (&created)) != kResultOk)
+        if (running.processor == nullptr)
         {
             run.error = "no audio component";
             return run;
         }
-
-        const IPtr<Vst::IComponent> component (created, false);
-        component->initialize (&host);
-        const auto processor = queryInterfaceOf<Vst::IAudioProcessor> (component);
-
-        std::vector<std::vector<float>> channels (2 * numOutputBuses, std::vector<float> ((size_t) blockSize));
-        std::vector<float*> pointers;
-
-        for (auto& c : channels)
-            pointers.push_back (c.data());
-
-        Vst::AudioBusBuffers buses[numOutputBuses] {};
-
-        for (int b = 0; b < numOutputBuses; ++b)
-        {
-            component->activateBus (Vst::kAudio, Vst::kOutput, b, true);
-            buses[b].numChannels = 2;
-            buses[b].channelBuffers32 = pointers.data() + 2 * b;
-        }
-
-        component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
-
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-        processor->setupProcessing (setup);
-        component->setActive (true);
-        processor->setProcessing (true);
 
         BlockEvents block;
         block.events.reserve (song.events.size());
@@ -213,24 +259,51 @@ namespace
             for (; next < song.events.size() && song.events[next].position < start + numSamples; ++next)
                 block.events.push_back (toEvent (song.events[next], (int) (song.events[next].position - start)));
 
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = numSamples;
-            data.numOutputs = numOutputBuses;
-            data.outputs = buses;
-            data.inputEvents = &block;
-
-            const auto before = threadCpuSeconds();
-            processor->process (data);
-            run.cpuSeconds += threadCpuSeconds() - before;
+            run.cpuSeconds += running.process (numSamples, &block);
         }
 
-        processor->setProcessing (false);
-        component->setActive (false);
-        component->terminate();
         run.ok = true;
         return run;
+    }
+
+    /** Milliseconds of CPU for one 512-sample block (or a flush call) of
+        this many events, the median of a few fresh components: controller
+        and pitch-bend events in offset order over held notes. */
+    double crowdedBlockMilliseconds (IPluginFactory& factory, int numEvents, bool flush)
+    {
+        constexpr int blockSize = 512, runs = 5;
+        std::vector<double> times;
+
+        BlockEvents notes, crowded;
+
+        for (int ch = 0; ch < 16; ++ch)
+            notes.events.push_back (toEvent ({ 0, { (uint8_t) (0x90 | ch), (uint8_t) (48 + 2 * ch), 90 } }, 0));
+
+        for (int i = 0; i < numEvents; ++i)
+        {
+            const auto ch = i % 16;
+            const SongEvent m { 0, i % 2 == 0 ? std::vector<uint8_t> { (uint8_t) (0xb0 | ch), 1, (uint8_t) (i % 128) }
+                                              : std::vector<uint8_t> { (uint8_t) (0xe0 | ch), (uint8_t) (i % 128), 64 } };
+            crowded.events.push_back (toEvent (m, (int) ((int64_t) i * blockSize / numEvents)));
+        }
+
+        for (int r = 0; r < runs; ++r)
+        {
+            RunningComponent running (factory, blockSize);
+
+            if (running.processor == nullptr)
+                return -1.0;
+
+            running.process (blockSize, &notes);
+
+            for (int b = 0; b < 4; ++b)
+                running.process (blockSize, nullptr);
+
+            times.push_back (1000.0 * running.process (blockSize, &crowded, flush));
+        }
+
+        std::sort (times.begin(), times.end());
+        return times[times.size() / 2];
     }
 
     std::vector<int> parseBlocks (const std::string& text)
@@ -251,14 +324,24 @@ int main (int argc, char* argv[])
 {
     std::string bundle = ORVANTA_VST3_BUNDLE, bank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     std::vector<int> blocks { 64, 512, 2048 };
+    bool crowded = false;
 
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; ++i)
     {
         const std::string arg (argv[i]);
 
-        if (arg == "--bundle")      bundle = argv[i + 1];
-        else if (arg == "--bank")   bank = argv[i + 1];
-        else if (arg == "--blocks") blocks = parseBlocks (argv[i + 1]);
+        if (arg == "--crowded")
+        {
+            crowded = true;
+            continue;
+        }
+
+        if (i + 1 >= argc)
+            break;
+
+        if (arg == "--bundle")      bundle = argv[++i];
+        else if (arg == "--bank")   bank = argv[++i];
+        else if (arg == "--blocks") blocks = parseBlocks (argv[++i]);
     }
 
     const auto library = bundle + "/Contents/x86_64-linux/Orvanta.so";
@@ -286,6 +369,21 @@ int main (int argc, char* argv[])
     {
         std::fprintf (stderr, "error: no factory\n");
         return 1;
+    }
+
+    if (crowded)
+    {
+        // At and one over the ordered storage of a 512-sample block (32
+        // events a sample), and the same events in a flush call.
+        std::printf ("one crowded call at 512 samples, CPU ms (median of 5), %s\n\n", bundle.c_str());
+        std::printf ("%8s  %10s  %10s\n", "events", "block", "flush");
+
+        for (const auto numEvents : { 16384, 16385 })
+            std::printf ("%8d  %10.2f  %10.2f\n", numEvents,
+                         crowdedBlockMilliseconds (*factory, numEvents, false),
+                         crowdedBlockMilliseconds (*factory, numEvents, true));
+
+        return 0;
     }
 
     const auto song = denseSong();

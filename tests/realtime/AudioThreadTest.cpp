@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
@@ -302,4 +304,82 @@ TEST (AudioThread, TheBundleTakesADenseHostEventListWithoutAllocating)
 
     for (int channel = 0; channel < 16; ++channel)
         EXPECT_EQ (state->parts[(size_t) channel].level, 33 + channel) << "part " << channel + 1;
+}
+
+TEST (AudioThread, TheBundleKeepsAFlushCallsEventsWithoutAllocating)
+{
+    // A flush call (no samples, no buses) of 2,000 events with system
+    // exclusive data among them, then the block that plays them: the
+    // events are kept in storage of the component's own, not parsed into a
+    // buffer that grows. The notes sound in that block.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    const Steinberg::uint8 sysex[] { 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
+    TestEventList flushed;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (i % 100 == 99)
+        {
+            Steinberg::Vst::Event e {};
+            e.type = Steinberg::Vst::Event::kDataEvent;
+            e.data = { sizeof (sysex), Steinberg::Vst::DataEvent::kMidiSysEx, sysex };
+            flushed.events.push_back (e);
+        }
+        else
+        {
+            flushed.noteOn (i % 16, 40 + i % 40, 0);
+        }
+    }
+
+    for (int block = 0; block < 4; ++block)
+        instance.process (512);
+
+    instance.output.reserve (instance.output.size() + 64 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+        instance.flush (nullptr, &flushed);
+        instance.flush (nullptr, &flushed);
+        instance.process (512);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+
+    const auto last = instance.output.end() - 256;
+    EXPECT_TRUE (std::any_of (last, instance.output.end(), [] (float s) { return std::abs (s) > 1.0e-3f; }));
+}
+
+TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
+{
+    // One event more than the ordered storage holds at 512 samples (32 a
+    // sample): the block plays the events that fit, without handing the
+    // list to JUCE's buffer, which would grow.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestEventList crowded;
+    crowded.noteOn (0, 60, 0);
+
+    while ((int) crowded.events.size() < 32 * 512 + 1)
+        crowded.noteOn (1 + (int) crowded.events.size() % 15, 30 + (int) crowded.events.size() % 60, (int) crowded.events.size() % 512, 0.1f);
+
+    for (int block = 0; block < 4; ++block)
+        instance.process (512);
+
+    instance.output.reserve (instance.output.size() + 64 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+        instance.process (512, nullptr, &crowded);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
 }
