@@ -124,7 +124,11 @@ TEST (OrderedBlockMidi, ReadsEveryEventAsJucesWrapperDoes)
     // Each event alone, then all of them in one list, against the buffer
     // JUCE's wrapper builds from the same list.
     const Bytes sysex { 0x7e, 0x7f, 0x09, 0x01 }, sysexWithEnd { 0x41, 0x10, 0xf7, 0x55 }, tooLong (70000, 0x11),
-                justFits (65000, 0x12), empty;
+                justFits (65000, 0x12);
+
+    // Bytes, but none of them (JUCE copies from the pointer whatever the size).
+    auto empty = data (7, sysex);
+    empty.data.size = 0;
 
     Vst::Event poly {};
     poly.sampleOffset = 2;
@@ -156,7 +160,7 @@ TEST (OrderedBlockMidi, ReadsEveryEventAsJucesWrapperDoes)
         { "unknown legacy number",                   legacy (1, 3, 200, 5) },
         { "system exclusive",                        data (7, sysex) },
         { "system exclusive cut at its 0xF7",        data (7, sysexWithEnd) },
-        { "system exclusive of no bytes",            data (7, empty) },
+        { "system exclusive of no bytes",            empty },
         { "system exclusive of 65,000 bytes",        data (7, justFits) },
         { "system exclusive beyond 64 kB",           data (7, tooLong) },
         { "note expression",                         expression },
