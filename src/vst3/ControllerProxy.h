@@ -119,6 +119,9 @@ private:
         JUCE's controller has no finite value for it. */
     Steinberg::Vst::ParamValue defaultValueOf (Steinberg::Vst::ParamID id);
 
+    // Whether the parameter is JUCE's bypass switch.
+    bool isBypass (Steinberg::Vst::ParamID id);
+
     Steinberg::IPtr<Steinberg::FUnknown> inner;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> juceUnits;
