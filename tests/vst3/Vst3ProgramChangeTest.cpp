@@ -302,7 +302,7 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
     EXPECT_EQ (lastOf (1, Vst::kCtrlProgramChange), 5000 % 128);
     EXPECT_EQ (kept.back(), programChange (0, 1, 5000 % 128));
 
-    EXPECT_EQ ((int) ofTheBlock.size(), ParameterMidiEventList::capacity);
+    ASSERT_EQ ((int) ofTheBlock.size(), ParameterMidiEventList::capacity);
     EXPECT_EQ (ofTheBlock.back(), controller (511, 0, 10, (ParameterMidiEventList::capacity - 1) % 128));
 
     // Below the limit nothing is merged: every kept message plays.
