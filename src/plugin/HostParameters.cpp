@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace
@@ -32,10 +33,48 @@ namespace
         return index >= 0 ? index : 2;
     }
 
+    /** A switch whose typed text must name a state: one of the framework's
+        words, or a number. Other text reads as NaN, no value. */
+    class SwitchParameter  : public juce::AudioParameterBool
+    {
+    public:
+        using juce::AudioParameterBool::AudioParameterBool;
+
+        float getValueForText (const juce::String& text) const override
+        {
+            if (const auto on = switchForText (text))
+                return *on ? 1.0f : 0.0f;
+
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+    };
+
     juce::AudioParameterBool* boolParam (const juce::String& id, const juce::String& name, bool defaultValue)
     {
-        return new juce::AudioParameterBool ({ id, versionHint }, name, defaultValue);
+        return new SwitchParameter ({ id, versionHint }, name, defaultValue);
     }
+
+    /** A choice whose typed text must name one of its choices; other text
+        reads as NaN, no value. */
+    class NamedChoiceParameter  : public juce::AudioParameterChoice
+    {
+    public:
+        NamedChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& choiceNames, int defaultIndex)
+            : juce::AudioParameterChoice (id, name, choiceNames, defaultIndex)
+        {
+        }
+
+        float getValueForText (const juce::String& text) const override
+        {
+            // A name typed in any case; the framework's own reading takes only the exact name.
+            const auto named = [this] (int index) { return choices[index]; };
+
+            if (const auto index = findValueForText (text, 0, choices.size() - 1, named))
+                return convertTo0to1 ((float) *index);
+
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+    };
 
     /** What the entry's parameter holds, cheaply read: a switch keeps the
         normalised value the host gave it, so its bits; an integer or choice
@@ -63,15 +102,7 @@ namespace
     juce::AudioParameterChoice* choiceParam (const juce::String& id, const juce::String& name,
                                              const juce::StringArray& choices, int defaultIndex)
     {
-        // A name typed in any case; the framework's own reading takes only the exact name.
-        auto fromText = [choices] (const juce::String& text)
-        {
-            const auto named = [&choices] (int index) { return choices[index]; };
-            return findValueForText (text, 0, choices.size() - 1, named).value_or (choices.indexOf (text));
-        };
-
-        return new juce::AudioParameterChoice ({ id, versionHint }, name, choices, defaultIndex,
-                                               juce::AudioParameterChoiceAttributes().withValueFromStringFunction (fromText));
+        return new NamedChoiceParameter ({ id, versionHint }, name, choices, defaultIndex);
     }
 
     /** A whole number the framework reads as it stands: digits, perhaps
@@ -88,8 +119,8 @@ namespace
         framework reads it; any other text is matched against the value texts
         the way the editor reads a typed value (the text itself, or its
         number with or without the unit), so that what the host shows can be
-        typed back. Text that neither reads falls to the framework. */
-    int valueForText (const juce::String& typed, int min, int max, const std::function<juce::String (int)>& toText)
+        typed back. Text that neither reads names no value. */
+    std::optional<int> valueForText (const juce::String& typed, int min, int max, const std::function<juce::String (int)>& toText)
     {
         const auto text = typed.trim();
 
@@ -97,7 +128,7 @@ namespace
             if (const auto whole = text.getIntValue(); whole >= min && whole <= max)
                 return whole;
 
-        return findValueForText (text, min, max, toText).value_or (text.getIntValue());
+        return findValueForText (text, min, max, toText);
     }
 }
 
@@ -109,10 +140,30 @@ juce::AudioParameterInt* intParam (const juce::String& id, const juce::String& n
     auto fromText = [toText, min, max] (const juce::String& text) { return valueForText (text, min, max, toText); };
 
     auto attributes = juce::AudioParameterIntAttributes()
-                          .withStringFromValueFunction ([toText = std::move (toText)] (int value, int) { return toText (value); })
-                          .withValueFromStringFunction (std::move (fromText));
+                          .withStringFromValueFunction ([toText = std::move (toText)] (int value, int) { return toText (value); });
 
-    return new DiscreteIntParameter ({ id, versionHint }, name, min, max, defaultValue, attributes);
+    return new DiscreteIntParameter ({ id, versionHint }, name, min, max, defaultValue, attributes, std::move (fromText));
+}
+
+std::optional<bool> switchForText (const juce::String& typed)
+{
+    const auto text = typed.trim().toLowerCase();
+
+    for (const auto* word : { "on", "yes", "true" })
+        if (text == word)
+            return true;
+
+    for (const auto* word : { "off", "no", "false" })
+        if (text == word)
+            return false;
+
+    // A number, read as the framework reads it: a whole number not 0 is on.
+    const auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+
+    if (digits.isNotEmpty() && juce::CharacterFunctions::isDigit (digits[0]))
+        return text.getIntValue() != 0;
+
+    return std::nullopt;
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class SoundEngine;
 
@@ -102,8 +103,14 @@ private:
 /** [message] A new integer parameter, owned by the caller until it is added:
     version hint 1, step 1, and toText of the value as its text. Text typed in
     the host is read in every form toText shows, and a whole number inside
-    the range in the parameter's own units. It reports itself as discrete, so
-    that hosts get its real step count. */
+    the range in the parameter's own units; other text names no value and
+    reads as NaN. It reports itself as discrete, so that hosts get its real
+    step count. */
 juce::AudioParameterInt* intParam (const juce::String& id, const juce::String& name,
                                    int min, int max, int defaultValue,
                                    std::function<juce::String (int)> toText);
+
+/** [any] The state a text typed for a switch names: "on", "yes" or "true",
+    "off", "no" or "false" in any case, or a whole number (on when not 0), as
+    the framework reads a switch; nothing for any other text. */
+std::optional<bool> switchForText (const juce::String& text);

@@ -220,6 +220,12 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     settlePendingParts (drained);
 }
 
+void ORV1Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
+{
+    processBlock (buffer, hostMidi);
+    buffer.clear();
+}
+
 int32_t ORV1Processor::queryIAudioProcessor (const Steinberg::TUID iid, void** obj)
 {
     if (std::memcmp (iid, DirectHostMidi::iid, sizeof (DirectHostMidi::iid)) != 0)

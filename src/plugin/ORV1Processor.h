@@ -99,6 +99,13 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
+    /** [audio] A block while the host bypasses the plug-in: played as any
+        other (the parts follow the song's MIDI, notes end, programs and
+        controllers change, settings and queued edits apply), then silenced,
+        so that the song sounds as it stands the moment bypass ends. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 

@@ -1,5 +1,6 @@
 #include "vst3/ControllerProxy.h"
 
+#include "plugin/HostParameters.h"
 #include "vst3/CheckedStateStream.h"
 #include "vst3/ComponentStateCheck.h"
 #include "vst3/NoThrow.h"
@@ -119,8 +120,12 @@ tresult PLUGIN_API ControllerProxy::setComponentState (IBStream* state)
         for (size_t part = 0; part < programValues.size(); ++part)
             programValues[part] = juce::jlimit (0, 127, restored->parts[part].program) / 127.0;
 
+        // JUCE's controller takes the values from the processor, which the
+        // component has just restored, and then answers as the SDK's base
+        // class does: not implemented. The restore has been done.
         CheckedStateStream checked (*bytes);
-        return controller->setComponentState (&checked);
+        const auto result = controller->setComponentState (&checked);
+        return result == kNotImplemented ? kResultOk : result;
     });
 }
 
@@ -191,6 +196,13 @@ tresult PLUGIN_API ControllerProxy::getParamStringByValue (Vst::ParamID id, Vst:
     if (string == nullptr)
         return kInvalidArgument;
 
+    // A value that is not finite is no value of any parameter: no text.
+    if (! std::isfinite (valueNormalized))
+    {
+        string[0] = 0;
+        return kResultFalse;
+    }
+
     return withoutThrowing (kInternalError, [&]() -> tresult
     {
         if (Vst3Ids::partOfProgramParam (id) < 0)
@@ -214,6 +226,11 @@ tresult PLUGIN_API ControllerProxy::getParamValueByString (Vst::ParamID id, Vst:
 
         if (Vst3Ids::partOfProgramParam (id) < 0)
         {
+            // JUCE's own switch reads any text; the processor's parameters
+            // read text that names no value as NaN, refused below.
+            if (isBypass (id) && ! switchForText (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) string))).has_value())
+                return kResultFalse;
+
             if (const auto result = controller->getParamValueByString (id, string, value); result != kResultOk)
                 return result;
         }
@@ -292,6 +309,17 @@ tresult PLUGIN_API ControllerProxy::setParamNormalized (Vst::ParamID id, Vst::Pa
 
     programValues[(size_t) part] = juce::jlimit (0.0, 1.0, value);
     return kResultTrue;
+}
+
+bool ControllerProxy::isBypass (Vst::ParamID id)
+{
+    Vst::ParameterInfo info {};
+
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        if (controller->getParameterInfo (i, info) == kResultOk && info.id == id)
+            return (info.flags & Vst::ParameterInfo::kIsBypass) != 0;
+
+    return false;
 }
 
 Vst::ParamValue ControllerProxy::defaultValueOf (Vst::ParamID id)

@@ -36,13 +36,18 @@
 
     States: a component state reaches JUCE only when it passes
     ComponentStateCheck (otherwise kResultFalse), and sets the program
-    parameters to the restored parts' programs. The controller keeps no state
+    parameters to the restored parts' programs; a state taken is answered
+    with kResultOk (JUCE's controller answers as the SDK's base class does,
+    kNotImplemented, once it has done its work). The controller keeps no state
     of its own (JUCE writes none), so a non-empty controller state is refused.
 
     Values: the host is never handed a value that is not finite, and a
     value that is not finite from the host changes no parameter
     (setParamNormalized refuses it, getParamValueByString refuses text that
-    reads as one and clamps the others to 0..1).
+    reads as one and clamps the others to 0..1, getParamStringByValue gives
+    no text for one). Text that names no value ("abc", "") is refused with
+    kResultFalse: the processor's parameters read it as NaN, and JUCE's
+    bypass switch takes only its words and numbers (switchForText).
 
     No call lets an exception out, and indexes, ids, buses and channels out
     of range are refused here when JUCE would not refuse them itself.
@@ -118,6 +123,9 @@ private:
     /** The default of one of JUCE's parameters: what the host is told when
         JUCE's controller has no finite value for it. */
     Steinberg::Vst::ParamValue defaultValueOf (Steinberg::Vst::ParamID id);
+
+    // Whether the parameter is JUCE's bypass switch.
+    bool isBypass (Steinberg::Vst::ParamID id);
 
     Steinberg::IPtr<Steinberg::FUnknown> inner;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;

@@ -109,6 +109,7 @@ bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
 {
     host = hostEvents;
     numMessages = 0;
+    numPlacedPrograms = 0;
 
     if (keptDiscarded.exchange (false, std::memory_order_acquire))
         numKept = 0;
@@ -123,32 +124,94 @@ bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
     const auto firstNew = numMessages;
 
     if (parameterChanges != nullptr)
-    {
-        const auto numQueues = parameterChanges->getParameterCount();
-
-        for (int32 q = 0; q < numQueues && numMessages < capacity; ++q)
-            if (auto* queue = parameterChanges->getParameterData (q))
-                readQueue (*queue, q);
-    }
+        readQueues (*parameterChanges);
 
     sortNewMessages (firstNew);
 
     if (isFlush)
     {
-        for (int i = 0; i < numMessages && numKept < capacity; ++i)
-        {
-            kept[(size_t) numKept] = messages[(size_t) i];
-            kept[(size_t) numKept++].offset = 0;
-        }
-
+        keep (firstNew);
         numMessages = 0;
         return false;
     }
 
-    return numMessages > 0;
+    placeProgramsAfterHostBankSelects (firstNew);
+    return numMessages + numPlacedPrograms > 0;
 }
 
-void ParameterMidiEventList::readQueue (Vst::IParamValueQueue& queue, int32 queueIndex) noexcept
+void ParameterMidiEventList::readQueues (Vst::IParameterChanges& changes) noexcept
+{
+    // The MIDI queues' point counts, the first `capacity` queues of them.
+    const auto numQueues = changes.getParameterCount();
+    int numMidiQueues = 0;
+    int64 total = 0;
+    int32 largest = 0;
+
+    for (int32 q = 0; q < numQueues && numMidiQueues < capacity; ++q)
+    {
+        auto* queue = changes.getParameterData (q);
+
+        if (queue == nullptr || ! isMidiParameter (queue->getParameterId()))
+            continue;
+
+        const auto n = std::max (queue->getPointCount(), (int32) 0);
+        pointCounts[(size_t) numMidiQueues++] = n;
+        total += n;
+        largest = std::max (largest, n);
+    }
+
+    // Too many points: the largest share every queue can have, the room left
+    // going one point each to the queues that need more, in the host's order.
+    int32 share = largest, extra = 0;
+
+    if (total > capacity)
+    {
+        const auto pointsAt = [this, numMidiQueues] (int32 s)
+        {
+            int64 sum = 0;
+
+            for (int i = 0; i < numMidiQueues; ++i)
+                sum += std::min (pointCounts[(size_t) i], s);
+
+            return sum;
+        };
+
+        int32 low = 1, high = largest;     // a share of 1 always fits: at most `capacity` queues
+
+        while (low < high)
+        {
+            const auto mid = low + (high - low + 1) / 2;
+
+            if (pointsAt (mid) <= capacity)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+
+        share = low;
+        extra = (int32) (capacity - pointsAt (share));
+    }
+
+    for (int32 q = 0, i = 0; q < numQueues && i < numMidiQueues; ++q)
+    {
+        auto* queue = changes.getParameterData (q);
+
+        if (queue == nullptr || ! isMidiParameter (queue->getParameterId()))
+            continue;
+
+        auto quota = std::min (pointCounts[(size_t) i++], share);
+
+        if (quota == share && extra > 0 && pointCounts[(size_t) i - 1] > share)
+        {
+            ++quota;
+            --extra;
+        }
+
+        readQueue (*queue, q, quota);
+    }
+}
+
+void ParameterMidiEventList::readQueue (Vst::IParamValueQueue& queue, int32 queueIndex, int32 quota) noexcept
 {
     const auto id = queue.getParameterId();
     int channel = Vst3Ids::partOfProgramParam (id), controller = Vst::kCtrlProgramChange;
@@ -158,35 +221,196 @@ void ParameterMidiEventList::readQueue (Vst::IParamValueQueue& queue, int32 queu
 
     const auto numPoints = queue.getPointCount();
 
-    for (int32 p = 0; p < numPoints && numMessages < capacity; ++p)
+    if (quota >= numPoints)
     {
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
+        for (int32 p = 0; p < numPoints; ++p)
+            readPoint (queue, p, queueIndex, channel, controller);
 
-        // A value that is not finite names no program or controller value.
-        if (queue.getPoint (p, offset, value) != kResultTrue || ! std::isfinite (value))
+        return;
+    }
+
+    // Points spread evenly over the queue, the last one always among them;
+    // a pick that cannot be read falls back to the nearest earlier point
+    // not yet passed.
+    int32 previous = -1;
+
+    for (int32 i = 0; i < quota; ++i)
+    {
+        const auto pick = (int32) (((int64) (i + 1) * numPoints) / quota) - 1;
+
+        for (auto p = pick; p > previous; --p)
+            if (readPoint (queue, p, queueIndex, channel, controller))
+                break;
+
+        previous = pick;
+    }
+}
+
+bool ParameterMidiEventList::readPoint (Vst::IParamValueQueue& queue, int32 pointIndex, int32 queueIndex,
+                                        int channel, int controller) noexcept
+{
+    int32 offset = 0;
+    Vst::ParamValue value = 0.0;
+
+    // A value that is not finite names no program or controller value.
+    if (numMessages >= (int) messages.size() || queue.getPoint (pointIndex, offset, value) != kResultTrue || ! std::isfinite (value))
+        return false;
+
+    Message m { std::max (offset, (int32) 0), pointIndex, rankOf (controller), queueIndex,
+                (uint8) controller, (int8) channel, 0, 0 };
+
+    if (controller == Vst::kCtrlProgramChange)
+    {
+        m.value = (int8) programFor (value);
+    }
+    else if (controller == Vst::kPitchBend)
+    {
+        const auto bend = pitchBendFor (value);
+        m.value = (int8) (bend & 0x7f);
+        m.value2 = (int8) (bend >> 7);
+    }
+    else
+    {
+        m.value = (int8) controllerValueFor (value);
+    }
+
+    messages[(size_t) numMessages++] = m;
+    return true;
+}
+
+void ParameterMidiEventList::keep (int first) noexcept
+{
+    const auto numNew = numMessages - first;
+
+    if (numKept + numNew <= capacity)
+    {
+        for (int i = first; i < numMessages; ++i)
+        {
+            kept[(size_t) numKept] = messages[(size_t) i];
+            kept[(size_t) numKept++].offset = 0;
+        }
+
+        return;
+    }
+
+    // Full: the last message of each channel's controller (or program) stays,
+    // in order; at most numKeys of them.
+    lastOfKey.fill (-1);
+
+    for (int i = 0; i < numKept; ++i)
+        lastOfKey[(size_t) keyOf (kept[(size_t) i])] = i;
+
+    for (int i = 0; i < numNew; ++i)
+        lastOfKey[(size_t) keyOf (messages[(size_t) (first + i)])] = numKept + i;
+
+    int out = 0;
+
+    for (int i = 0; i < numKept; ++i)
+        if (lastOfKey[(size_t) keyOf (kept[(size_t) i])] == i)
+            kept[(size_t) out++] = kept[(size_t) i];
+
+    for (int i = 0; i < numNew; ++i)
+    {
+        const auto& m = messages[(size_t) (first + i)];
+
+        if (lastOfKey[(size_t) keyOf (m)] == numKept + i)
+        {
+            kept[(size_t) out] = m;
+            kept[(size_t) out++].offset = 0;
+        }
+    }
+
+    numKept = out;
+}
+
+void ParameterMidiEventList::placeProgramsAfterHostBankSelects (int first) noexcept
+{
+    if (host == nullptr)
+        return;
+
+    // The block's program changes by offset and channel; .second is the
+    // message's index, .first the host event it follows (-1: none).
+    int numPrograms = 0;
+
+    for (int i = first; i < numMessages; ++i)
+        if (messages[(size_t) i].controller == Vst::kCtrlProgramChange)
+            programs[(size_t) numPrograms++] = { -1, i };
+
+    if (numPrograms == 0)
+        return;
+
+    const auto byTimeAndChannel = [this] (const std::pair<int32, int32>& a, const std::pair<int32, int32>& b)
+    {
+        const auto& x = messages[(size_t) a.second];
+        const auto& y = messages[(size_t) b.second];
+        return std::tie (x.offset, x.channel, a.second) < std::tie (y.offset, y.channel, b.second);
+    };
+
+    const auto begin = programs.begin(), end = programs.begin() + numPrograms;
+    std::sort (begin, end, byTimeAndChannel);
+
+    // The host's last bank select of each offset and channel marks the first
+    // program change of that offset and channel.
+    bool anyPlaced = false;
+    const auto numHostEvents = host->getEventCount();
+
+    for (int32 h = 0; h < numHostEvents; ++h)
+    {
+        Vst::Event e {};
+
+        if (host->getEvent (h, e) != kResultOk || e.type != Vst::Event::kLegacyMIDICCOutEvent
+             || (e.midiCCOut.controlNumber != 0 && e.midiCCOut.controlNumber != 32))
             continue;
 
-        Message m { std::max (offset, (int32) 0), p, rankOf (controller), queueIndex,
-                    (uint8) controller, (int8) channel, 0, 0 };
+        const auto at = std::lower_bound (begin, end, std::make_pair (e.sampleOffset, (int32) e.midiCCOut.channel),
+                                          [this] (const std::pair<int32, int32>& p, const std::pair<int32, int32>& wanted)
+                                          {
+                                              const auto& m = messages[(size_t) p.second];
+                                              return std::tie (m.offset, m.channel) < std::tie (wanted.first, wanted.second);
+                                          });
 
-        if (controller == Vst::kCtrlProgramChange)
+        if (at != end && messages[(size_t) at->second].offset == e.sampleOffset
+             && messages[(size_t) at->second].channel == e.midiCCOut.channel)
         {
-            m.value = (int8) programFor (value);
+            at->first = h;
+            anyPlaced = true;
         }
-        else if (controller == Vst::kPitchBend)
-        {
-            const auto bend = pitchBendFor (value);
-            m.value = (int8) (bend & 0x7f);
-            m.value2 = (int8) (bend >> 7);
-        }
-        else
-        {
-            m.value = (int8) controllerValueFor (value);
-        }
-
-        messages[(size_t) numMessages++] = m;
     }
+
+    if (! anyPlaced)
+        return;
+
+    // The rest of each offset and channel follows its first.
+    for (auto p = begin + 1; p != end; ++p)
+    {
+        const auto& m = messages[(size_t) p->second];
+        const auto& previous = messages[(size_t) (p - 1)->second];
+
+        if (m.offset == previous.offset && m.channel == previous.channel)
+            p->first = (p - 1)->first;
+    }
+
+    // Placed ones in the host's order, then in their own; taken out of the
+    // block's leading messages, which keep their order.
+    std::sort (begin, end);
+
+    for (auto p = begin; p != end; ++p)
+    {
+        if (p->first < 0)
+            continue;
+
+        placedPrograms[(size_t) numPlacedPrograms] = messages[(size_t) p->second];
+        placedAfter[(size_t) numPlacedPrograms++] = p->first;
+        messages[(size_t) p->second].queueIndex = -1;
+    }
+
+    int out = first;
+
+    for (int i = first; i < numMessages; ++i)
+        if (messages[(size_t) i].queueIndex >= 0)
+            messages[(size_t) out++] = messages[(size_t) i];
+
+    numMessages = out;
 }
 
 //==============================================================================
@@ -229,7 +453,7 @@ int ParameterMidiEventList::pitchBendFor (double normalisedValue) noexcept
 //==============================================================================
 int32 PLUGIN_API ParameterMidiEventList::getEventCount()
 {
-    return numMessages + (host != nullptr ? host->getEventCount() : 0);
+    return numMessages + numPlacedPrograms + (host != nullptr ? host->getEventCount() : 0);
 }
 
 tresult PLUGIN_API ParameterMidiEventList::getEvent (int32 index, Vst::Event& e)
@@ -237,10 +461,33 @@ tresult PLUGIN_API ParameterMidiEventList::getEvent (int32 index, Vst::Event& e)
     if (index < 0)
         return kInvalidArgument;
 
-    if (index >= numMessages)
-        return host != nullptr ? host->getEvent (index - numMessages, e) : kInvalidArgument;
+    const Message* message = index < numMessages ? &messages[(size_t) index] : nullptr;
 
-    const auto& m = messages[(size_t) index];
+    if (message == nullptr)
+    {
+        // Behind the leading messages: the host's events, with the k-th
+        // placed program change at (its host event's index) + 1 + k.
+        const auto position = index - numMessages;
+        const auto placed = placedAfter.begin();
+        int lowest = 0, highest = numPlacedPrograms;
+
+        while (lowest < highest)
+        {
+            const auto mid = (lowest + highest) / 2;
+
+            if (placed[mid] + 1 + mid < position)
+                lowest = mid + 1;
+            else
+                highest = mid;
+        }
+
+        if (lowest < numPlacedPrograms && placed[lowest] + 1 + lowest == position)
+            message = &placedPrograms[(size_t) lowest];
+        else
+            return host != nullptr ? host->getEvent (position - lowest, e) : kInvalidArgument;
+    }
+
+    const auto& m = *message;
 
     e = {};
     e.busIndex = 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 //==============================================================================
 /** A block's event list in place of the host's: the MIDI
@@ -25,6 +26,19 @@
     A flush call (no samples, no buses) is not played by JUCE: its messages
     are kept and come first, at sample 0, in the next block that is played.
 
+    Limits: a block's own points make at most `capacity` messages, and the
+    kept ones take room of their own, so they never crowd out the next
+    block's. Where a block has more points, every queue keeps its last point
+    and shares the room with the others, its points taken evenly over the
+    queue; where kept messages reach the limit, only the last message of
+    each controller (and each channel's program) stays, in order: a
+    controller's end value matters more than its path.
+
+    A program change from a program parameter follows the host's bank select
+    (CC0 or CC32, a legacy MIDI-CC event) for its channel at the same offset:
+    it comes right after the last of them in the list, so that the bank the
+    host selects there is the one the program is taken from.
+
     Every message of a block is played in that block, at its offset: a
     message kept back would play after host events the host placed after
     it (a program change after its note), and a bank select could part from
@@ -39,15 +53,16 @@
     The messages are legacy MIDI-CC events, which OrderedBlockMidi (or
     JUCE) turns into controllers, channel pressure, pitch bend and program
     changes; both keep list order at equal offsets, so at one offset the
-    processor sees these messages before the host's events.
+    processor sees these messages before the host's events (but a program
+    change after the host's bank select, above).
 
     [audio] collect() and every IEventList call. Never allocates, never waits.
 */
 class ParameterMidiEventList final  : public Steinberg::Vst::IEventList
 {
 public:
-    /** Messages held per block, and kept for later blocks. Points beyond it
-        are dropped. */
+    /** Messages a block's own points make at most, and messages kept from
+        flush calls at most. */
     static constexpr int capacity = 4096;
 
     /** Whether JUCE must not see a parameter's changes, as this list plays them. */
@@ -66,7 +81,9 @@ public:
         after a state is restored, or the component deactivated. */
     void discardKept() noexcept     { keptDiscarded.store (true, std::memory_order_release); }
 
-    int getNumMessages() const noexcept             { return numMessages; }
+    /** The block's messages (kept ones included), before the host's events
+        or among them. */
+    int getNumMessages() const noexcept             { return numMessages + numPlacedPrograms; }
 
     /** The program (0..127) a normalised value selects: value * 127 rounded
         to the nearest integer, ties to even, clamped. */
@@ -102,14 +119,34 @@ private:
         Steinberg::int8 value, value2;
     };
 
+    // One per channel and controller number (0..127, pressure, bend, program).
+    static constexpr int numKeys = 16 * (Steinberg::Vst::kCtrlProgramChange + 1);
+    static int keyOf (const Message& m) noexcept     { return m.channel * (Steinberg::Vst::kCtrlProgramChange + 1) + m.controller; }
+
     static int rankOf (int controller) noexcept;
     void sortNewMessages (int first) noexcept;
-    void readQueue (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 queueIndex) noexcept;
+    void readQueues (Steinberg::Vst::IParameterChanges& changes) noexcept;
+    void readQueue (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 queueIndex, Steinberg::int32 quota) noexcept;
+    bool readPoint (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 pointIndex, Steinberg::int32 queueIndex,
+                    int channel, int controller) noexcept;
+    void keep (int first) noexcept;
+    void placeProgramsAfterHostBankSelects (int first) noexcept;
 
-    std::array<Message, capacity> messages {};
+    std::array<Message, 2 * capacity> messages {};     // the kept ones, then the block's own
     int numMessages = 0;
     std::array<Message, capacity> kept {};     // from flush calls
     int numKept = 0;
     std::atomic<bool> keptDiscarded { false };
     Steinberg::Vst::IEventList* host = nullptr;
+
+    // Program changes placed among the host's events, each after the host
+    // event whose index it holds (ascending).
+    std::array<Message, capacity> placedPrograms {};
+    std::array<Steinberg::int32, capacity> placedAfter {};
+    int numPlacedPrograms = 0;
+
+    // Working space of one collect() call.
+    std::array<Steinberg::int32, capacity> pointCounts {};
+    std::array<Steinberg::int32, numKeys> lastOfKey {};
+    std::array<std::pair<Steinberg::int32, Steinberg::int32>, capacity> programs {};
 };

@@ -119,11 +119,16 @@ tresult PartUnitInfo::getProgramPitchName (Vst::ProgramListID, int32, int16, Vst
 tresult PartUnitInfo::getUnitByBus (Vst::MediaType type, Vst::BusDirection dir,
                                     int32 busIndex, int32 channel, Vst::UnitID& unitId)
 {
-    const bool isPartChannel = type == Vst::kEvent && dir == Vst::kInput && busIndex == 0
-                                && channel >= 0 && channel < Vst3Ids::numParts;
+    // The buses are fixed: one event input of 16 channels and four stereo
+    // outputs. A bus or channel that does not exist belongs to no unit.
+    const bool isEventChannel = type == Vst::kEvent && dir == Vst::kInput && busIndex == 0
+                                 && channel >= 0 && channel < Vst3Ids::numParts;
+    const bool isOutputChannel = type == Vst::kAudio && dir == Vst::kOutput
+                                  && busIndex >= 0 && busIndex < numOutputBuses
+                                  && channel >= 0 && channel < channelsPerOutputBus;
 
-    unitId = isPartChannel ? Vst3Ids::partUnitBase + channel : Vst::kRootUnitId;
-    return kResultOk;
+    unitId = isEventChannel ? Vst3Ids::partUnitBase + channel : Vst::kRootUnitId;
+    return isEventChannel || isOutputChannel ? kResultOk : kResultFalse;
 }
 
 //==============================================================================

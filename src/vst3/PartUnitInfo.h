@@ -33,8 +33,10 @@ public:
     Steinberg::tresult hasProgramPitchNames (Steinberg::Vst::ProgramListID, int32);
     Steinberg::tresult getProgramPitchName (Steinberg::Vst::ProgramListID, int32, Steinberg::int16, Steinberg::Vst::String128 name);
 
-    /** Channel c of the event input is played by part c + 1; everything
-        else belongs to the root unit. */
+    /** Channel c of the event input is played by part c + 1, and the
+        channels of the four outputs belong to the root unit (kResultOk).
+        A bus or channel the plug-in does not have has no unit: kResultFalse,
+        with the root unit in unitId. */
     Steinberg::tresult getUnitByBus (Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                      int32 busIndex, int32 channel, Steinberg::Vst::UnitID& unitId);
 
@@ -52,5 +54,7 @@ public:
     static void copyName (Steinberg::Vst::String128 name, const char* text);
 
 private:
+    static constexpr int32 numOutputBuses = 4, channelsPerOutputBus = 2;
+
     Steinberg::Vst::IUnitInfo& inner;
 };

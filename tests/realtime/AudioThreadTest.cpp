@@ -200,7 +200,7 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
-    EXPECT_EQ (list->getNumMessages(), ParameterMidiEventList::capacity);     // the flushed block's, then what fits
+    EXPECT_EQ (list->getNumMessages(), 2 * 2128);     // the flushed block's, then the block's own
 }
 
 TEST (AudioThread, TheBundleTakesABurstOfControllerPointsWithoutAllocating)
@@ -378,6 +378,61 @@ TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
     {
         const AudioThreadAudit::Scope audioThread;
         instance.process (512, nullptr, &crowded);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+}
+
+TEST (AudioThread, TheBundleFollowsTheSongInBypassWithoutAllocating)
+{
+    // Bypassed blocks play the song in silence: notes, a host's bank select
+    // with a program parameter at its offset, and controller automation
+    // beyond a block's limit.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    const auto bypass = instance.parameterId ("Bypass");
+    ASSERT_NE (bypass, Steinberg::Vst::kNoParamId);
+
+    TestParameterChanges bypassOn;
+    bypassOn.queue (bypass).point (0, 1.0);
+
+    TestParameterChanges song;
+    TestEventList events;
+
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        auto& volume = song.queue (instance.emulationParameter (channel, 7));
+
+        for (int t = 0; t < 512; ++t)
+            volume.point (t, ((t + channel) % 128) / 127.0);
+
+        song.queue (Vst3Ids::programChangeParamBase + (Steinberg::Vst::ParamID) channel).point (100, 4.0 / 127.0);
+
+        Steinberg::Vst::Event bank {};
+        bank.sampleOffset = 100;
+        bank.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+        bank.midiCCOut = { 0, (Steinberg::int8) channel, 1, 0 };
+        events.events.push_back (bank);
+        events.noteOn (channel, 48 + channel, 100);
+    }
+
+    // Warm up once, bypassed from then on.
+    instance.process (512, &song, &events);
+    instance.process (512, &bypassOn);
+    instance.output.reserve (instance.output.size() + 64 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            instance.process (512, &song, &events);
+            instance.flush (&song);
+        }
     }
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);

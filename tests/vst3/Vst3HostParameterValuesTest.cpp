@@ -274,3 +274,82 @@ TEST (Vst3HostParameterValues, EveryValueTypedAsTheHostShowsItReadsBackAsShown)
         EXPECT_EQ (std::lround (value * info.stepCount), c.value) << c.title << " typed as " << c.text;
     }
 }
+
+TEST (Vst3HostParameterValues, TextThatNamesNoValueChangesNoParameter)
+{
+    // Every parameter a host can type into: the processor's, JUCE's bypass
+    // switch, a controller and a part's program. Text that names no value is
+    // refused, and the parameter keeps its value; text that does still reads.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    std::vector<Vst::ParamID> ids;
+
+    for (int32 index = 0; index < 76; ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (index, info), kResultTrue);
+        ids.push_back (info.id);
+    }
+
+    const auto bypass = instance.parameterId ("Bypass");
+    ASSERT_NE (bypass, Vst::kNoParamId);
+    ids.insert (ids.end(), { bypass, instance.emulationParameter (0, 7), Vst3Ids::programChangeParamBase + 2 });
+
+    for (const auto id : ids)
+    {
+        const auto shown = controller.getParamNormalized (id);
+
+        for (const auto* text : { "abc", "", "?", "  ", "dB", "Hz" })
+        {
+            SCOPED_TRACE ("\"" + std::string (text) + "\" for parameter " + std::to_string (id));
+            EXPECT_EQ (valueOfText (controller, id, text).first, kResultFalse);
+            EXPECT_EQ (controller.getParamNormalized (id), shown);
+        }
+    }
+
+    struct Case { const char* title; const char* text; double value; };
+    const Case cases[] =
+    {
+        { "Bypass",         "On",      1.0 },
+        { "Bypass",         " off ",   0.0 },
+        { "Bypass",         "1",       1.0 },
+        { "Reverb On",      "no",      0.0 },
+        { "Reverb On",      "TRUE",    1.0 },
+        { "Reverb Type",    "plate",   1.0 },
+        { "Master Volume",  "127",     1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.title) + " typed as \"" + c.text + "\"");
+        const auto [result, value] = valueOfText (controller, instance.parameterId (c.title), c.text);
+        EXPECT_EQ (result, kResultTrue);
+        EXPECT_NEAR (value, c.value, 1.0e-6);
+    }
+}
+
+TEST (Vst3HostParameterValues, AValueThatIsNotFiniteHasNoText)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    const Vst::ParamID ids[] = { instance.parameterId ("Master Tune"), instance.parameterId ("Reverb On"),
+                                 instance.parameterId ("Bypass"), Vst3Ids::programChangeParamBase };
+
+    for (const auto id : ids)
+    {
+        for (const auto value : { notANumber, infinity, -infinity })
+        {
+            SCOPED_TRACE ("parameter " + std::to_string (id) + " at " + std::to_string (value));
+            Vst::String128 text {};
+            text[0] = 'x';
+            EXPECT_EQ (controller.getParamStringByValue (id, value, text), kResultFalse);
+            EXPECT_EQ (asString (text), "");
+        }
+
+        EXPECT_FALSE (textOfValue (controller, id, 1.0).empty());
+    }
+}

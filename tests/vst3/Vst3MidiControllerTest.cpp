@@ -321,3 +321,44 @@ TEST_F (Vst3MidiControllers, ABurstOfHundredsOfMessagesArrivesWholeAndInOrder)
         EXPECT_EQ (state->parts[9].drumNotes[(size_t) key].reverb, reverbOf (key));
     }
 }
+
+TEST_F (Vst3MidiControllers, EveryAutomatedControllersLastValueArrives)
+{
+    // Volume automated at every sample of a block on all 16 channels (8,192
+    // points, twice what a block holds), each channel ending on its own value.
+    const auto lastVolume = [] (int channel) { return 20 + 6 * channel; };
+    TestParameterChanges dense;
+
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        auto& queue = dense.queue (instance.emulationParameter (channel, 7));
+
+        for (int t = 0; t < instance.maxBlockSize; ++t)
+            queue.point (t, (t == instance.maxBlockSize - 1 ? lastVolume (channel) : (t + channel) % 128) / 127.0);
+    }
+
+    const auto state = after (dense);
+
+    for (int channel = 0; channel < 16; ++channel)
+        EXPECT_EQ (state.parts[(size_t) channel].level, lastVolume (channel)) << "part " << channel + 1;
+}
+
+TEST_F (Vst3MidiControllers, FlushCallsBeyondTheLimitKeepTheLastValueAndTheNextBlocksOwn)
+{
+    // 5,000 flush calls move part 1's volume; the next block moves its pan.
+    const auto volume = instance.emulationParameter (0, 7);
+
+    for (int call = 0; call < 5000; ++call)
+    {
+        TestParameterChanges flushed;
+        flushed.queue (volume).point (0, (call % 100) / 127.0);
+        EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+    }
+
+    TestParameterChanges block;
+    block.queue (instance.emulationParameter (0, 10)).point (8, 30.0 / 127.0);
+    const auto state = after (block);
+
+    EXPECT_EQ (state.parts[0].level, 4999 % 100);
+    EXPECT_EQ (state.parts[0].pan, 30);
+}

@@ -181,54 +181,202 @@ TEST (Vst3ProgramChangeList, WithoutProgramPointsTheHostsDataIsLeftAlone)
     EXPECT_EQ (listedEvents (list), std::vector<Listed> { programChange (0, 0, 0) });
 }
 
-TEST (Vst3ProgramChangeList, PointsBeyondTheCapacityAreDropped)
+TEST (Vst3ProgramChangeList, BeyondTheCapacityEveryQueueKeepsItsLastPointAndAFairShare)
 {
-    // Program p % 128 at offset p: part 14's programs tell which of its
-    // points arrive, and in which order.
-    TestParameterChanges changes;
-
-    for (int part = 1; part <= 16; ++part)
+    // Program p % 128 at offset p of each queue: a part's programs tell
+    // which of its points arrive, and in which order.
+    struct Case { const char* what; std::vector<int> pointsPerPart; std::vector<int> kept; };
+    const Case cases[] =
     {
-        auto& queue = changes.queue (programOfPart (part));
+        { "16 parts of 300 points",
+          std::vector<int> (16, 300), std::vector<int> (16, 256) },
 
-        for (int p = 0; p < 300; ++p)
-            queue.point (p, (p % 128) / 127.0);
-    }
+        { "one long queue beside 15 short ones",
+          { 2, 2, 2, 2, 2, 5000, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 },
+          { 2, 2, 2, 2, 2, ParameterMidiEventList::capacity - 30, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 } },
 
-    // The block holds what fits; nothing is left for the next blocks.
-    auto list = std::make_unique<ParameterMidiEventList>();
-    TestParameterChanges none;
-    std::array<int, 16> perChannel {};
-    std::vector<int> programsOfPart14;
-    int total = 0;
+        { "uneven: the room left goes to the first queues that need it",
+          { 4000, 99, 4000, 4000 },
+          { 1333, 99, 1332, 1332 } },
+    };
 
-    for (auto* block = &changes; list->collect (block, nullptr, false); block = &none)
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+
+        for (size_t part = 0; part < c.pointsPerPart.size(); ++part)
+        {
+            auto& queue = changes.queue (programOfPart ((int) part + 1));
+
+            for (int p = 0; p < c.pointsPerPart[part]; ++p)
+                queue.point (p, (p % 128) / 127.0);
+        }
+
+        auto list = std::make_unique<ParameterMidiEventList>();
+        ASSERT_TRUE (list->collect (&changes, nullptr, false));
         EXPECT_LE (list->getNumMessages(), ParameterMidiEventList::capacity);
 
-        for (int32 i = 0; i < list->getNumMessages(); ++i, ++total)
-        {
-            Vst::Event e {};
-            ASSERT_EQ (list->getEvent (i, e), kResultOk);
-            ++perChannel[(size_t) e.midiCCOut.channel];
+        std::vector<std::vector<Listed>> perPart (c.pointsPerPart.size());
 
-            if (e.midiCCOut.channel == 13)
-                programsOfPart14.push_back (e.midiCCOut.value);
+        for (const auto& e : listedEvents (*list))
+            perPart[(size_t) e.channel].push_back (e);
+
+        for (size_t part = 0; part < perPart.size(); ++part)
+        {
+            SCOPED_TRACE ("part " + std::to_string (part + 1));
+            const auto& got = perPart[part];
+            EXPECT_EQ ((int) got.size(), c.kept[part]);
+            ASSERT_FALSE (got.empty());
+
+            const auto last = c.pointsPerPart[part] - 1;
+            EXPECT_EQ (got.back(), programChange (last, (int) part, last % 128));
+
+            for (size_t i = 1; i < got.size(); ++i)
+                ASSERT_LT (got[i - 1].offset, got[i].offset);
+
+            // Spread over the queue: no gap much wider than the even one.
+            const auto evenGap = (double) c.pointsPerPart[part] / (double) got.size();
+            EXPECT_LE (got.front().offset, evenGap);
+
+            for (size_t i = 1; i < got.size(); ++i)
+                ASSERT_LE (got[i].offset - got[i - 1].offset, evenGap + 1.0);
         }
     }
+}
 
-    // The first points in the host's order are kept: all of parts 1 to 13,
-    // then part 14 from its start.
-    EXPECT_EQ (total, ParameterMidiEventList::capacity);
-    EXPECT_EQ (perChannel[12], 300);
-    EXPECT_EQ (perChannel[14], 0);
+TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveTheNextBlockItsRoom)
+{
+    // 5,000 flush calls move channel 1's volume and part 2's program; each
+    // call also moves channel 3's pan once in the first 100. Then a block of
+    // 4,096 points of its own.
+    const auto volume1 = Vst3Ids::midiControllerParamBase + 7;
+    const auto pan3 = Vst3Ids::midiControllerParamBase + 2 * Vst3Ids::controllersPerChannel + 10;
 
-    std::vector<int> expected;
+    auto list = std::make_unique<ParameterMidiEventList>();
 
-    for (int p = 0; p < ParameterMidiEventList::capacity % 300; ++p)
-        expected.push_back (p % 128);
+    for (int call = 0; call < 5000; ++call)
+    {
+        TestParameterChanges flushed;
+        flushed.queue (volume1).point (0, (call % 128) / 127.0);
+        flushed.queue (programOfPart (2)).point (0, ((call + 1) % 128) / 127.0);
 
-    EXPECT_EQ (programsOfPart14, expected);
+        if (call < 100)
+            flushed.queue (pan3).point (0, call / 127.0);
+
+        EXPECT_FALSE (list->collect (&flushed, nullptr, true));
+    }
+
+    TestParameterChanges block;
+    auto& own = block.queue (Vst3Ids::midiControllerParamBase + 10);     // channel 1's pan
+
+    for (int p = 0; p < ParameterMidiEventList::capacity; ++p)
+        own.point (p % 512, (p % 128) / 127.0);
+
+    ASSERT_TRUE (list->collect (&block, nullptr, false));
+    const auto events = listedEvents (*list);
+
+    std::vector<Listed> kept, ofTheBlock;
+
+    for (const auto& e : events)
+        (e.channel == 0 && e.controlNumber == 10 ? ofTheBlock : kept).push_back (e);
+
+    // The kept ones come first, at sample 0, and end on each controller's
+    // last value (the volume's path may be thinned, its end is kept).
+    ASSERT_FALSE (kept.empty());
+    EXPECT_LE ((int) kept.size(), ParameterMidiEventList::capacity);
+    EXPECT_EQ (events.front(), kept.front());
+    EXPECT_TRUE (std::all_of (kept.begin(), kept.end(), [] (const Listed& e) { return e.offset == 0; }));
+
+    const auto lastOf = [&kept] (int channel, int number)
+    {
+        for (auto e = kept.rbegin(); e != kept.rend(); ++e)
+            if (e->channel == channel && e->controlNumber == number)
+                return e->value;
+
+        return -1;
+    };
+
+    EXPECT_EQ (lastOf (2, 10), 99);
+    EXPECT_EQ (lastOf (0, 7), 4999 % 128);
+    EXPECT_EQ (lastOf (1, Vst::kCtrlProgramChange), 5000 % 128);
+    EXPECT_EQ (kept.back(), programChange (0, 1, 5000 % 128));
+
+    ASSERT_EQ ((int) ofTheBlock.size(), ParameterMidiEventList::capacity);
+    EXPECT_EQ (ofTheBlock.back(), controller (511, 0, 10, (ParameterMidiEventList::capacity - 1) % 128));
+
+    // Below the limit nothing is merged: every kept message plays.
+    TestParameterChanges twice;
+    twice.queue (volume1).point (0, 1.0 / 127.0).point (5, 2.0 / 127.0);
+    list->collect (&twice, nullptr, true);
+    list->collect (&twice, nullptr, true);
+    ASSERT_TRUE (list->collect (nullptr, nullptr, false));
+    EXPECT_EQ (listedEvents (*list), (std::vector<Listed> { controller (0, 0, 7, 1), controller (0, 0, 7, 2),
+                                                            controller (0, 0, 7, 1), controller (0, 0, 7, 2) }));
+}
+
+TEST (Vst3ProgramChangeList, AProgramChangeFollowsTheHostsBankSelectForItsChannelAtItsOffset)
+{
+    const auto hostController = [] (int offset, int channel, int number, int value)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = (uint8) number;
+        e.midiCCOut.channel = (int8) channel;
+        e.midiCCOut.value = (int8) value;
+        return e;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Vst::Event> host;
+        std::vector<Listed> expected;
+    };
+
+    const Case cases[] =
+    {
+        { "after the bank select, before the note",
+          { hostController (64, 0, 0, 121), hostController (64, 0, 32, 1) },
+          { controller (64, 0, 0, 121), controller (64, 0, 32, 1), programChange (64, 0, 4), noteOn (64, 0, 69) } },
+
+        { "a bank select of another channel or offset leaves it first",
+          { hostController (64, 1, 0, 121), hostController (63, 0, 0, 121), hostController (65, 0, 32, 1) },
+          { controller (63, 0, 0, 121), programChange (64, 0, 4), controller (64, 1, 0, 121), noteOn (64, 0, 69),
+            controller (65, 0, 32, 1) } },
+
+        { "other controllers leave it first",
+          { hostController (64, 0, 7, 100) },
+          { programChange (64, 0, 4), controller (64, 0, 7, 100), noteOn (64, 0, 69) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+        changes.queue (programOfPart (1)).point (64, 4.0 / 127.0);
+        TestEventList host;
+        host.events = c.host;
+        host.noteOn (0, 69, 64);
+
+        // Listed in time order, as a host lists them.
+        std::stable_sort (host.events.begin(), host.events.end(),
+                          [] (const Vst::Event& a, const Vst::Event& b) { return a.sampleOffset < b.sampleOffset; });
+
+        auto list = std::make_unique<ParameterMidiEventList>();
+        ASSERT_TRUE (list->collect (&changes, &host, false));
+
+        // The list in time order at equal offsets as JUCE and the ordered
+        // path read it: the leading messages first, then the host's run.
+        auto listed = listedEvents (*list);
+        std::stable_sort (listed.begin(), listed.end(), [] (const Listed& a, const Listed& b) { return a.offset < b.offset; });
+        EXPECT_EQ (listed, c.expected);
+        EXPECT_EQ (list->getEventCount(), (int32) c.expected.size());
+
+        Vst::Event e {};
+        EXPECT_NE (list->getEvent (list->getEventCount(), e), kResultOk);
+    }
 }
 
 //==============================================================================
@@ -317,6 +465,30 @@ TEST_F (Vst3ProgramChangePlayback, EmulatedControllersThenProgramChangeThenHostE
     changes.queue (bankMsb).point (offset, 121.5 / 128.0);
     changes.queue (bankLsb).point (offset, 1.5 / 128.0);
     TestEventList events;
+    events.noteOn (0, key, offset);
+
+    EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);
+}
+
+TEST_F (Vst3ProgramChangePlayback, TheHostsBankSelectAtTheProgramsOffsetChoosesItsBank)
+{
+    // The host sends bank select MSB 121, LSB 1 as events and program 4
+    // through part 1's parameter, all at one offset with the note: the
+    // variation "Test Square Var" plays, not the bank's program 4.
+    TestParameterChanges changes;
+    changes.queue (programOfPart (1)).point (offset, 4.0 / 127.0);
+    TestEventList events;
+
+    for (const auto& [number, value] : { std::pair { 0, 121 }, std::pair { 32, 1 } })
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = (uint8) number;
+        e.midiCCOut.value = (int8) value;
+        events.events.push_back (e);
+    }
+
     events.noteOn (0, key, offset);
 
     EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);

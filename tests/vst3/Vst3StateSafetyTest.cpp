@@ -83,9 +83,9 @@ protected:
         const auto result = instance.component->setState (&forComponent);
         const auto controllerResult = instance.controller->setComponentState (&forController);
 
-        // A state taken goes on to JUCE's controller, which answers as the SDK's does.
+        // A state taken is taken by the controller too.
         if (result == kResultOk)
-            EXPECT_NE (controllerResult, kResultFalse);
+            EXPECT_EQ (controllerResult, kResultOk);
         else
             EXPECT_EQ (controllerResult, kResultFalse);
 

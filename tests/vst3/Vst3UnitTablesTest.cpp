@@ -140,25 +140,33 @@ namespace
             EXPECT_EQ (asString (name.text), row.name);
         }
 
-        struct BusRow { const char* what; Vst::MediaType type; Vst::BusDirection dir; int32 bus, channel; Vst::UnitID unit; };
+        // A bus or channel the plug-in does not have belongs to no unit.
+        struct BusRow { const char* what; Vst::MediaType type; Vst::BusDirection dir; int32 bus, channel; tresult result; Vst::UnitID unit; };
         const BusRow busRows[] =
         {
-            // what                     type          direction     bus  channel  unit
-            { "event input, channel 0", Vst::kEvent,  Vst::kInput,  0,    0,      partUnitBase      },
-            { "event input, channel 9", Vst::kEvent,  Vst::kInput,  0,    9,      partUnitBase + 9  },
-            { "event input, channel 15",Vst::kEvent,  Vst::kInput,  0,   15,      partUnitBase + 15 },
-            { "channel 16",             Vst::kEvent,  Vst::kInput,  0,   16,      Vst::kRootUnitId  },
-            { "channel -1",             Vst::kEvent,  Vst::kInput,  0,   -1,      Vst::kRootUnitId  },
-            { "event bus 1",            Vst::kEvent,  Vst::kInput,  1,    0,      Vst::kRootUnitId  },
-            { "event output",           Vst::kEvent,  Vst::kOutput, 0,    0,      Vst::kRootUnitId  },
-            { "audio output",           Vst::kAudio,  Vst::kOutput, 0,    0,      Vst::kRootUnitId  },
+            // what                     type          direction     bus  channel  result        unit
+            { "event input, channel 0", Vst::kEvent,  Vst::kInput,  0,    0,      kResultOk,    partUnitBase      },
+            { "event input, channel 9", Vst::kEvent,  Vst::kInput,  0,    9,      kResultOk,    partUnitBase + 9  },
+            { "event input, channel 15",Vst::kEvent,  Vst::kInput,  0,   15,      kResultOk,    partUnitBase + 15 },
+            { "audio output 1, left",   Vst::kAudio,  Vst::kOutput, 0,    0,      kResultOk,    Vst::kRootUnitId  },
+            { "audio output 4, right",  Vst::kAudio,  Vst::kOutput, 3,    1,      kResultOk,    Vst::kRootUnitId  },
+            { "channel 16",             Vst::kEvent,  Vst::kInput,  0,   16,      kResultFalse, Vst::kRootUnitId  },
+            { "channel -1",             Vst::kEvent,  Vst::kInput,  0,   -1,      kResultFalse, Vst::kRootUnitId  },
+            { "event bus 1",            Vst::kEvent,  Vst::kInput,  1,    0,      kResultFalse, Vst::kRootUnitId  },
+            { "event bus -1",           Vst::kEvent,  Vst::kInput, -1,    0,      kResultFalse, Vst::kRootUnitId  },
+            { "event output",           Vst::kEvent,  Vst::kOutput, 0,    0,      kResultFalse, Vst::kRootUnitId  },
+            { "audio input",            Vst::kAudio,  Vst::kInput,  0,    0,      kResultFalse, Vst::kRootUnitId  },
+            { "audio output 5",         Vst::kAudio,  Vst::kOutput, 4,    0,      kResultFalse, Vst::kRootUnitId  },
+            { "audio output 1, third",  Vst::kAudio,  Vst::kOutput, 0,    2,      kResultFalse, Vst::kRootUnitId  },
+            { "audio output 1, -1",     Vst::kAudio,  Vst::kOutput, 0,   -1,      kResultFalse, Vst::kRootUnitId  },
+            { "media type 7",           7,            Vst::kInput,  0,    0,      kResultFalse, Vst::kRootUnitId  },
         };
 
         for (const auto& row : busRows)
         {
             SCOPED_TRACE (row.what);
             Vst::UnitID unit = -5;
-            EXPECT_EQ (units.getUnitByBus (row.type, row.dir, row.bus, row.channel, unit), kResultOk);
+            EXPECT_EQ (units.getUnitByBus (row.type, row.dir, row.bus, row.channel, unit), row.result);
             EXPECT_EQ (unit, row.unit);
         }
 
