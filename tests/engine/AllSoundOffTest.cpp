@@ -251,8 +251,8 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
 {
     // In the same frame as all sound off, or within the frames the
     // synthesiser had rendered ahead: a mode change on the cut part itself,
-    // a reset of all controllers (which lets go of the pedals), and the
-    // panel's panic with the host's reset behind it.
+    // a reset of all controllers (which lets go of the pedals), the panel's
+    // panic with the host's reset behind it, a change of key shift.
     struct Case { const char* what; std::function<Steps (bool)> build; };
 
     const Case cases[] = {
@@ -290,6 +290,12 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
           {
               Steps s; s.setUp = padsUnderPedal (64); s.atStart = panic();
               if (m) s.block.cc (1, 121, 0);
+              return s;
+          } },
+        { "held pads, CC120 then a key shift (which lets go of melodic parts' keys)", [] (bool m)
+          {
+              Steps s; s.setUp = padsHeld(); s.block.cc (1, 120, 0);
+              if (m) s.block.nrpn (1, 88, 114, 70);
               return s;
           } },
         { "sustained pads, CC121 30 frames behind CC120, 52 frames rendered ahead", [] (bool m)
