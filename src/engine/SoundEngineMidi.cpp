@@ -882,7 +882,14 @@ void SoundEngine::resetGm2() noexcept
         setGm2DefaultPart (parts[(size_t) m], m);
 
     if (synth != nullptr)
+    {
+        // Setting the channels' modes lets go of their notes, which would
+        // turn the voices the reset stopped back into their releases: they
+        // are stopped again, and kept stopped as after all sound off.
         applyChannelModes();
+        fluid->fluid_synth_all_sounds_off (synth, -1);
+        partsCut = allParts;
+    }
 
     for (int m = 0; m < numParts; ++m)
     {

@@ -252,7 +252,8 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
     // In the same frame as all sound off, or within the frames the
     // synthesiser had rendered ahead: a mode change on the cut part itself,
     // a reset of all controllers (which lets go of the pedals), the panel's
-    // panic with the host's reset behind it, a change of key shift.
+    // panic with the host's reset behind it, a change of key shift, a GM2
+    // reset (which stops every voice itself).
     struct Case { const char* what; std::function<Steps (bool)> build; };
 
     const Case cases[] = {
@@ -296,6 +297,18 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
           {
               Steps s; s.setUp = padsHeld(); s.block.cc (1, 120, 0);
               if (m) s.block.nrpn (1, 88, 114, 70);
+              return s;
+          } },
+        { "held pads, a GM2 reset (against all sound off)", [] (bool m)
+          {
+              Steps s; s.setUp = padsHeld();
+              m ? s.block.nrpn (1, 88, 127, 0) : s.block.cc (1, 120, 0);
+              return s;
+          } },
+        { "sustained pads, CC120 then a GM2 reset", [] (bool m)
+          {
+              Steps s; s.setUp = padsUnderPedal (64); s.block.cc (1, 120, 0);
+              if (m) s.block.nrpn (1, 88, 127, 0);
               return s;
           } },
         { "sustained pads, CC121 30 frames behind CC120, 52 frames rendered ahead", [] (bool m)
