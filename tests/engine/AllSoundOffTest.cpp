@@ -188,7 +188,8 @@ protected:
     /** What the message under test added, from a few synthesiser blocks
         after the block's start on, over what the steps without it make:
         nothing, at either setting of the sends. A pad let go where it
-        should have stayed cut adds -15 dB and more; below -40 dB there is
+        should have stayed cut adds -17 dB or more of the level before the
+        block, a part let go by another part's message -2 dB; below -40 dB there is
         room for the one thing a cut voice may still do once a new note
         has followed the cut: fade out within the synthesiser's next block,
         which the reverb carries on. */
