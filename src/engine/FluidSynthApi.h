@@ -70,6 +70,7 @@ extern "C"
     X (int,               fluid_voice_get_channel,            (const fluid_voice_t*)) \
     X (int,               fluid_voice_get_key,                (const fluid_voice_t*)) \
     X (unsigned int,      fluid_voice_get_id,                 (const fluid_voice_t*)) \
+    X (int,               fluid_voice_is_on,                  (const fluid_voice_t*)) \
     X (float,             fluid_voice_gen_get,                (fluid_voice_t*, int generator)) \
     X (void,              fluid_voice_gen_set,                (fluid_voice_t*, int generator, float value)) \
     X (void,              fluid_voice_gen_incr,               (fluid_voice_t*, int generator, float value)) \

@@ -106,6 +106,10 @@ public:
     /** [lock] Poly or mono play and portamento mode on all 16 channels. */
     void applyChannelModes() noexcept;
 
+    /** [lock] The same on one part's channel alone: it lets go of that
+        channel's notes and of no other's. */
+    void applyChannelMode (int part) noexcept;
+
     /** [lock] Sound controller 0..7 (CC71..CC78) of a part as a channel
         generator offset. */
     void applySoundController (int part, int index) noexcept;
@@ -225,11 +229,13 @@ public:
     std::array<std::array<float, numEnvelopeControllers>, numParts> envelopeOffsetsDue {};
     std::array<uint8_t, numParts> envelopeOffsetsDueMask {};
 
-    // [lock] Bit p: part p was given all sound off and no note-on since the
-    // synthesiser last rendered a block of its own (passes within its
-    // 64 frames render none). Its voices are only marked to finish until it
-    // does, and a note-off, all notes off or a pedal let up until then would
-    // turn them back into their releases (keepCut).
+    // [lock] Bit p: part p was cut (all sound off, or silenced by mute or
+    // solo) and given no note-on since the synthesiser last rendered a
+    // block of its own (passes within its 64 frames render none). Its voices
+    // are only marked to finish until it does, and a note-off, all notes
+    // off, a pedal let up or a reset of all controllers until then would
+    // turn them back into their releases (keepCut). A note-on silences the
+    // cut voices one by one instead (silenceCutVoices).
     uint32_t partsCut = 0;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
@@ -317,6 +323,7 @@ private:
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
     void giveEnvelopeOffsets (int part) noexcept;
     void keepCut (int part) noexcept;
+    void silenceCutVoices (int part, int key) noexcept;
     void settleBeforeRendering() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)

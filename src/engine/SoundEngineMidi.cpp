@@ -190,6 +190,7 @@ void SoundEngine::applySilencing() noexcept
             }
 
             fluid->fluid_synth_all_sounds_off (synth, part);
+            partsCut |= 1u << part;
         }
 
         silenced[(size_t) part] = silence;
@@ -322,12 +323,16 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
     if (silenced[(size_t) part])
         return;
 
+    const bool cutPending = (partsCut & (1u << part)) != 0;
     partsCut &= ~(1u << part);
 
     const auto& p = parts[(size_t) part];
     const auto key = mapKey (part, d1);
     fluid->fluid_synth_noteon (synth, part, key, velocity);
     keysHeld[(size_t) part].set ((size_t) key);
+
+    if (cutPending)
+        silenceCutVoices (part, key);
 
     auto matches = [&] (fluid_voice_t* voice, int wantedKey, unsigned int id)
     {
@@ -429,7 +434,7 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
 
     // Voice edits wait in the synthesiser's queue until its next API call
     // returns; this one makes them sound from the note's first sample.
-    if (p.drum || envelopeEdited)
+    if (p.drum || envelopeEdited || cutPending)
         fluid->fluid_synth_get_active_voice_count (synth);
 
     if (velocity > activity[(size_t) part].load())
@@ -464,6 +469,38 @@ void SoundEngine::keepCut (int part) noexcept
         fluid->fluid_synth_all_sounds_off (synth, part);
 }
 
+void SoundEngine::silenceCutVoices (int part, int key) noexcept
+{
+    // A note played after all sound off, before the synthesiser has ended
+    // the voices it cut, leaves the part no longer to be cut whole: whatever
+    // lets the old voices go from now on would sound their releases. They
+    // are silenced one by one instead, with the shortest release, so that a
+    // release can only fade them out within the synthesiser's next block.
+    // The new note's voices are spared: those it started, and in legato play
+    // the held ones it carries on in.
+    unsigned int newId = 0;
+    const bool started = findNoteVoices (part, key, newId) != nullptr;
+    const bool mono = parts[(size_t) part].mono;
+
+    for (auto* voice : voiceList)
+    {
+        if (voice == nullptr)
+            break;
+
+        if (fluid->fluid_voice_get_channel (voice) != part)
+            continue;
+
+        if (fluid->fluid_voice_get_key (voice) == key
+             && ((started && fluid->fluid_voice_get_id (voice) == newId) || (mono && fluid->fluid_voice_is_on (voice) != 0)))
+            continue;
+
+        fluid->fluid_voice_gen_set (voice, genAttenuation, 1440.0f);
+        fluid->fluid_voice_update_param (voice, genAttenuation);
+        fluid->fluid_voice_gen_set (voice, genVolEnvRelease, (float) timecentsMin);
+        fluid->fluid_voice_update_param (voice, genVolEnvRelease);
+    }
+}
+
 void SoundEngine::settleBeforeRendering() noexcept
 {
     for (int part = 0; part < numParts; ++part)
@@ -493,12 +530,14 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
         case 101: rpn.parameterMsb = v; rpn.nrpn = false; passOn(); return;
         case 100: rpn.parameterLsb = v; rpn.nrpn = false; passOn(); return;
 
+        // Only the part's own channel changes mode: setting a channel's mode
+        // lets go of its notes, and every other part plays on.
         case 126:
         case 127:
             fluid->fluid_synth_all_notes_off (synth, part);
-            keepCut (part);
             p.mono = c == 126;
-            applyChannelModes();
+            applyChannelMode (part);
+            keepCut (part);
             packPart (part);
             return;
 
@@ -510,8 +549,10 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
 
         case 121:
         {
+            // The synthesiser's reset lets go of the pedals.
             modWheel[(size_t) part] = 0;
             passOn();
+            keepCut (part);
 
             // The synthesiser's reset of all controllers also clears the
             // channel's generator offsets, which carry the part's sound
@@ -760,6 +801,17 @@ void SoundEngine::applyChannelModes() noexcept
     }
 }
 
+void SoundEngine::applyChannelMode (int part) noexcept
+{
+    // Each channel is a basic channel of its own, and the synthesiser sets
+    // the mode only of a channel in no group: this one is taken out of its
+    // group and set alone.
+    fluid->fluid_synth_reset_basic_channel (synth, part);
+    fluid->fluid_synth_set_basic_channel (synth, part,
+                                          parts[(size_t) part].mono ? channelModeOmniOffMono : channelModeOmniOffPoly, 1);
+    fluid->fluid_synth_set_portamento_mode (synth, part, portamentoEachNote);
+}
+
 void SoundEngine::sendPartState (int part) noexcept
 {
     const auto& p = parts[(size_t) part];
@@ -802,7 +854,10 @@ void SoundEngine::applySystemSettings() noexcept
             applyTuning (part);
 
         if (shiftChanged && ! parts[(size_t) part].drum)
+        {
             fluid->fluid_synth_all_notes_off (synth, part);
+            keepCut (part);
+        }
     }
 }
 
@@ -827,7 +882,14 @@ void SoundEngine::resetGm2() noexcept
         setGm2DefaultPart (parts[(size_t) m], m);
 
     if (synth != nullptr)
+    {
+        // Setting the channels' modes lets go of their notes, which would
+        // turn the voices the reset stopped back into their releases: they
+        // are stopped again, and kept stopped as after all sound off.
         applyChannelModes();
+        fluid->fluid_synth_all_sounds_off (synth, -1);
+        partsCut = allParts;
+    }
 
     for (int m = 0; m < numParts; ++m)
     {

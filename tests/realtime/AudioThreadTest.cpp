@@ -66,7 +66,7 @@ namespace
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 121, 0), 0);
 
         // A chord at one sample on edited envelopes, and a host's own panic
-        // with the keys and the pedal let go behind it.
+        // with a new note, the keys and the pedal let go behind it.
         if (block % 41 == 40)
         {
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 72, 100), 0);
@@ -77,6 +77,7 @@ namespace
         if (block % 43 == 42)
         {
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (channel, 72, (juce::uint8) 90), 0);
             midi.addEvent (juce::MidiMessage::noteOff (channel, 60), 0);
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 0), 0);
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);

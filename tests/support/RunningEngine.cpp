@@ -9,6 +9,11 @@ RunningEngine::RunningEngine (double sampleRate, int numChannels)
 
 const juce::AudioBuffer<float>& RunningEngine::render (int numSamples, const juce::MidiBuffer& midi)
 {
+    return render (numSamples, midi, {});
+}
+
+const juce::AudioBuffer<float>& RunningEngine::render (int numSamples, const juce::MidiBuffer& midi, std::span<const MidiSlot> atStart)
+{
     buffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
 
     // Hosts hand over buffers with whatever was in them.
@@ -17,7 +22,7 @@ const juce::AudioBuffer<float>& RunningEngine::render (int numSamples, const juc
 
     {
         const juce::ScopedLock lock (engine.audioLock);
-        engine.renderBlock (buffer, midi);
+        engine.renderBlock (buffer, SoundEngine::packedOutputs (buffer.getNumChannels()), atStart, midi);
     }
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)

@@ -3,6 +3,7 @@
 #include "engine/SoundEngine.h"
 #include "support/TestProductFolder.h"
 
+#include <span>
 #include <vector>
 
 //==============================================================================
@@ -18,6 +19,10 @@ public:
     /** Renders one block of the given size with these events and appends it
         to the recording. */
     const juce::AudioBuffer<float>& render (int numSamples, const juce::MidiBuffer& midi = {});
+
+    /** The same, with the editor's messages played at the block's start,
+        ahead of the host's. */
+    const juce::AudioBuffer<float>& render (int numSamples, const juce::MidiBuffer& midi, std::span<const MidiSlot> atStart);
 
     /** Renders blocks of blockSize until the recording holds numSamples more. */
     void renderFor (int numSamples, int blockSize = 512);

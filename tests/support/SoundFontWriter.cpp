@@ -19,6 +19,7 @@ namespace
     {
         decayVolEnvGen       = 36,
         sustainVolEnvGen     = 37,
+        releaseVolEnvGen     = 38,
         instrumentGen        = 41,
         keyRangeGen          = 43,
         sampleIdGen          = 53,
@@ -190,6 +191,7 @@ namespace
                 check (z.lowKey >= 0 && z.lowKey <= z.highKey && z.highKey <= 127, where + "bad key range");
                 check (z.rootKey >= 0 && z.rootKey <= 127, where + "root key out of range");
                 check (z.decaySeconds >= 0.0f, where + "negative decay");
+                check (z.releaseSeconds >= 0.0f, where + "negative release");
             }
         }
     }
@@ -488,6 +490,12 @@ std::vector<std::uint8_t> SoundFontWriter::build (const Bank& bank)
                     const auto timecents = (int) std::lround (1200.0 * std::log2 ((double) z.decaySeconds));
                     addGenerator (decayVolEnvGen, (unsigned) (std::int16_t) timecents);
                     addGenerator (sustainVolEnvGen, 1440);  // 144 dB: silence
+                }
+
+                if (z.releaseSeconds > 0.0f)
+                {
+                    const auto timecents = (int) std::lround (1200.0 * std::log2 ((double) z.releaseSeconds));
+                    addGenerator (releaseVolEnvGen, (unsigned) (std::int16_t) timecents);
                 }
 
                 addGenerator (sampleIdGen, sampleIndex (z.waveform));

@@ -52,6 +52,9 @@ struct SoundFontWriter
         float decaySeconds = 0.0f;          // > 0: the level falls to silence in this time
                                             //      even while the key is held (a pitched drum);
                                             // 0: a tone holds at full level
+        float releaseSeconds = 0.0f;        // > 0: the time the level takes to fall to silence
+                                            //      once the key is let go; 0: the format's
+                                            //      shortest release, about 1 ms
 
         /** The exact pitch of a key in Hz (meaningful for the tones). */
         double frequencyAt (int key) const noexcept;
