@@ -99,6 +99,8 @@ TEST (DefaultApplication, VerdictsComeLaterWhileTheMessageThreadRunsOnAndNoChild
         { "exit 3",                  false },
         { nullptr,                   false },     // no launcher on PATH
         { "/bin/sleep 4; : > ended", true  },     // still busy after the wait: handed on
+        { "kill -KILL $$",           false },     // killed: nothing was opened
+        { "kill -TERM $$",           false },
     };
 
     FakeLaunchers launchers;
@@ -188,8 +190,12 @@ TEST (DefaultApplication, DestroyedBeforeTheVerdictItCallsNothingAndLeavesNoChil
 TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
 {
     FakeLaunchers launchers;
+    // The reader replaces the launcher's shell, so it reports the signal
+    // state the launcher started with, and no fork of the shell (which
+    // blocks every signal while it forks) comes in between. Its exit code,
+    // 0, is the launcher's.
     const auto folder = launchers.folderWith (": > started; /bin/sleep 1; "
-                                              "/bin/grep -E '^Sig(Blk|Ign):' /proc/$$/status > signals; exit 0");
+                                              "exec /bin/grep -E '^Sig(Blk|Ign):' /proc/self/status > signals");
     ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
 
     const auto held = folder.getChildFile ("held by the host");
@@ -231,6 +237,10 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
 
     const auto gotVerdict = runUntil ([&] { return verdict.has_value(); }, 5000);
 
+    // A host that ignores SIGCHLD has its children reaped by the system: the
+    // launch still finishes.
+    const auto finished = runUntil ([&] { return application.getNumPending() == 0; }, 5000);
+
     pthread_sigmask (SIG_SETMASK, &oldMask, nullptr);
     sigaction (SIGPIPE, &oldPipe, nullptr);
     sigaction (SIGCHLD, &oldChild, nullptr);
@@ -240,6 +250,7 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     EXPECT_TRUE (holders.isEmpty()) << "held by " << holders.joinIntoString (", ").toStdString();
     ASSERT_TRUE (gotVerdict);
     EXPECT_TRUE (*verdict) << "the launcher exited with 0";
+    EXPECT_TRUE (finished) << application.getNumPending() << " launch still pending";
     EXPECT_EQ (folder.getChildFile ("signals").loadFileAsString(),
                "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
