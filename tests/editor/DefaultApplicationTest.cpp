@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace
@@ -253,6 +254,34 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     EXPECT_TRUE (finished) << application.getNumPending() << " launch still pending";
     EXPECT_EQ (folder.getChildFile ("signals").loadFileAsString(),
                "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// A host that is a child subreaper adopts the orphans of its children,
+// the waiters among them: each launch is reaped whole.
+TEST (DefaultApplication, AChildSubreaperHostIsLeftNoZombie)
+{
+    FakeLaunchers launchers;
+    ScopedEnvironmentVariable path ("PATH", launchers.folderWith ("exit 0").getFullPathName());
+
+    struct Subreaper
+    {
+        Subreaper()     { set = prctl (PR_SET_CHILD_SUBREAPER, 1) == 0; }
+        ~Subreaper()    { prctl (PR_SET_CHILD_SUBREAPER, 0); }
+        bool set;
+    } subreaper;
+
+    ASSERT_TRUE (subreaper.set);
+
+    DefaultApplication application;
+    int opened = 0;
+
+    for (int i = 0; i < 3; ++i)
+        application.open ("/tmp/x.pdf", [&opened] (bool ok) { opened += ok ? 1 : 0; });
+
+    EXPECT_TRUE (runUntil ([&] { return opened == 3 && application.getNumPending() == 0; }, 5000))
+        << opened << " opened, " << application.getNumPending() << " pending";
+    EXPECT_TRUE (runUntil ([] { return zombieChildren().isEmpty(); }, 1000))
+        << zombieChildren().joinIntoString (", ").toStdString();
 }
 
 // A verdict's callback may close the editor that owns the application: the
