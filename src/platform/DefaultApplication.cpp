@@ -24,11 +24,13 @@ namespace
     // waiter's process id and exits. The waiter runs the launcher ("$1", with
     // the text "$2" as its one argument, never read as shell words), waits
     // for it and reports its exit status (128 + the signal when it was
-    // killed). A background job starts with SIGINT and SIGQUIT ignored:
-    // env hands the launcher every signal at its default, and the launcher
-    // gets no report descriptor.
+    // killed). A background job starts with SIGINT and SIGQUIT ignored, which
+    // no shell can undo: env hands every signal at its default to a shell
+    // that execs the launcher (env alone would read a launcher path with a
+    // "=" in it as a variable), and the launcher gets no report descriptor.
     constexpr const char* intermediateScript =
-        "{ /usr/bin/env --default-signal \"$1\" \"$2\" 3>&-; echo \"exit $?\" >&3; } & echo \"waiter $!\" >&3";
+        "{ /usr/bin/env --default-signal /bin/sh -c 'exec \"$0\" \"$1\"' \"$1\" \"$2\" 3>&-; echo \"exit $?\" >&3; } & "
+        "echo \"waiter $!\" >&3";
 
     // The launcher's full path, from the directories of PATH in order (an
     // empty entry is the working directory, as for the shell); empty when

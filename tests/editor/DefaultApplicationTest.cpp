@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+
 #include <csignal>
+#include <cstddef>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -25,10 +31,11 @@ namespace
 
         // A folder whose xdg-open, run inside it, writes its arguments, one
         // per line, into "arguments" and then runs the given shell lines; no
-        // xdg-open at all when `then` is null.
-        juce::File folderWith (const char* then)
+        // xdg-open at all when `then` is null. The folder's name may add
+        // characters of its own.
+        juce::File folderWith (const char* then, const juce::String& name = {})
         {
-            const auto folder = root.getChildFile (juce::String (++count));
+            const auto folder = root.getChildFile (juce::String (++count) + name);
             folder.createDirectory();
 
             if (then != nullptr)
@@ -70,6 +77,42 @@ namespace
         }
 
         return condition();
+    }
+
+    // Every process but this one that has the file open.
+    juce::StringArray otherProcessesHolding (const juce::File& file)
+    {
+        juce::StringArray holders;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            const auto pid = entry.getFile().getFileName();
+
+            if (! pid.containsOnly ("0123456789") || pid == juce::String ((int) getpid()))
+                continue;
+
+            for (const auto& link : juce::RangedDirectoryIterator (entry.getFile().getChildFile ("fd"), false))
+                if (link.getFile().getLinkedTarget() == file)
+                    holders.addIfNotAlreadyThere (pid);
+        }
+
+        return holders;
+    }
+
+    // From now on every close_range call of this thread, and of the
+    // processes it starts, fails as on a kernel that has none (before 5.9).
+    bool withoutCloseRange()
+    {
+        sock_filter filter[] {
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_close_range, 0, 1),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program { (unsigned short) std::size (filter), filter };
+
+        return prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+            && prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
     }
 
     // Children of this process that have ended and not been reaped.
@@ -148,7 +191,7 @@ TEST (DefaultApplication, VerdictsComeLaterWhileTheMessageThreadRunsOnAndNoChild
 TEST (DefaultApplication, ThePathReachesTheLauncherAsOneArgumentThatNoShellReads)
 {
     FakeLaunchers launchers;
-    const auto folder = launchers.folderWith ("exit 0");
+    const auto folder = launchers.folderWith ("exit 0", " a=b $(x)");      // nor the launcher's path
     ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
     const auto marker = folder.getChildFile ("ran");
     const auto odd = "/data/a \"b\" 'c' $(touch " + marker.getFullPathName() + ") `touch "
@@ -222,19 +265,7 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     juce::StringArray holders;
 
     if (runUntil ([&] { return folder.getChildFile ("started").exists(); }, 5000))
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-        {
-            const auto pid = entry.getFile().getFileName();
-
-            if (! pid.containsOnly ("0123456789") || pid == juce::String ((int) getpid()))
-                continue;
-
-            for (const auto& link : juce::RangedDirectoryIterator (entry.getFile().getChildFile ("fd"), false))
-                if (link.getFile().getLinkedTarget() == held)
-                    holders.addIfNotAlreadyThere (pid);
-        }
-    }
+        holders = otherProcessesHolding (held);
 
     const auto gotVerdict = runUntil ([&] { return verdict.has_value(); }, 5000);
 
@@ -254,6 +285,41 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     EXPECT_TRUE (finished) << application.getNumPending() << " launch still pending";
     EXPECT_EQ (folder.getChildFile ("signals").loadFileAsString(),
                "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// On a kernel without close_range the processes started for a launch still
+// close every file of the host's. Run in a process of its own: the kernel's
+// filter that fails close_range cannot be lifted.
+TEST (DefaultApplicationDeathTest, WithoutCloseRangeNoProcessOfALaunchHoldsTheHostsFiles)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    FakeLaunchers launchers;
+    const auto folder = launchers.folderWith (": > started; /bin/sleep 1; exit 0");
+    ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
+    const auto held = folder.getChildFile ("held by the host");
+    held.create();
+
+    // Exit codes: 0 as it should be, 1 the file held by another process,
+    // 2 no verdict or not opened, 3 the test could not set itself up.
+    EXPECT_EXIT ({
+        const auto fd = ::open (held.getFullPathName().toRawUTF8(), O_RDONLY);
+
+        if (fd < 0 || ! withoutCloseRange() || syscall (__NR_close_range, 1000, 1000, 0) == 0)
+            std::_Exit (3);
+
+        DefaultApplication application;
+        std::optional<bool> verdict;
+        application.open ("/tmp/x.pdf", [&verdict] (bool opened) { verdict = opened; });
+
+        juce::StringArray holders;
+
+        if (runUntil ([&] { return folder.getChildFile ("started").exists(); }, 5000))
+            holders = otherProcessesHolding (held);
+
+        const auto opened = runUntil ([&] { return verdict.has_value(); }, 5000) && *verdict;
+        std::_Exit (! holders.isEmpty() ? 1 : opened ? 0 : 2);
+    }, testing::ExitedWithCode (0), "");
 }
 
 // A host that is a child subreaper adopts the orphans of its children,
