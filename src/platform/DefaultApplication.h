@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -17,23 +18,26 @@ constexpr int launcherWaitMilliseconds = 2000;
     without ever waiting on the message thread.
 
     Each open runs the launcher "xdg-open" found on PATH with the text as its
-    one argument, with no shell in between, so no character of a path is ever
-    read as a command. Its verdict comes later, on the message thread: true
-    when the launcher exited with 0 or is still busy after
-    launcherWaitMilliseconds, false when it is missing, could not start,
-    exited with any other code or was killed.
+    one argument; no shell ever reads the text as words or commands. Its
+    verdict comes later, on the message thread: true when the launcher exited
+    with 0 or is still busy after launcherWaitMilliseconds, false when it is
+    missing, could not start, exited with any other code or was killed.
 
-    No launcher is ever a child of this process. An intermediate child starts
-    a waiter and exits at once; the waiter, an orphan from then on, starts the
-    launcher, reaps it and writes its exit status into a pipe that this object
-    polls on a timer. So the only child to reap is the intermediate, which
-    lives for one fork: a launcher that outlives its verdict, this object or
-    the plug-in's library is reaped by its waiter, and the waiter by the
-    system, never by code of ours.
+    No launcher is ever a child of this process. An intermediate child, started
+    with posix_spawn (which shares the host's memory until it runs the system
+    shell instead of copying the page tables of a large host), starts a waiter
+    and exits at once; the waiter, an orphan from then on, runs the launcher,
+    waits for it and writes its exit status into a pipe that this object
+    polls on a timer. So the only child to reap is the intermediate: a
+    launcher that outlives its verdict, this object or the plug-in's library
+    is reaped by its waiter, and the waiter by the system. In a host that is a
+    child subreaper the waiters become its children: the intermediate names
+    its waiter, and the timer reaps it too.
 
-    The intermediate drops the host's signal handlers, signal mask and open
-    files before anything else, so the waiter and the launcher start clean
-    and hold nothing of the host's, however long they run.
+    The intermediate starts with every signal at its default, none blocked,
+    its standard streams on /dev/null and no other file of the host's open,
+    so the waiter and the launcher hold nothing of the host's, however long
+    they run.
 */
 class DefaultApplication  : private juce::Timer
 {
@@ -58,7 +62,10 @@ private:
     struct Launch
     {
         pid_t intermediate = -1;        // -1 once reaped, or when none was started
-        int verdictPipe = -1;           // read end; -1 once the verdict is known
+        pid_t waiter = -1;              // to reap (a subreaper's child); 0 when none, -1 until named
+        int verdictPipe = -1;           // read end; -1 once the verdict and the waiter are known
+        bool reapsWaiter = false;       // this process was a child subreaper when it started
+        std::string reports;            // what came through the pipe so far
         juce::uint32 started = 0;
         std::function<void (bool)> onVerdict;
         bool decided = false, opened = false, reported = false;

@@ -2,6 +2,8 @@
 #include "SavedStateTree.h"
 #include "StateXml.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     // A performance with every key of every part edited is about 250 kB. The
@@ -30,6 +32,21 @@ namespace
         bytes.append ("\0\0\0\0", 4);
         return juce::String::createStringFromData (bytes.getData(), size);
     }
+
+    // Where a save lands: a symbolic link stays and the file it names (through
+    // every link of a chain) is replaced. Empty for a chain that never ends.
+    std::optional<juce::File> followLinks (juce::File file)
+    {
+        for (int depth = 0; depth < 40; ++depth)
+        {
+            if (! file.isSymbolicLink())
+                return file;
+
+            file = file.getLinkedTarget();
+        }
+
+        return std::nullopt;
+    }
 }
 
 SynthState asPerformance (SynthState state)
@@ -48,6 +65,11 @@ bool writePerformance (const SynthState& state, const juce::File& file)
     if (file == juce::File())
         return false;
 
+    const auto target = followLinks (file);
+
+    if (! target.has_value())
+        return false;
+
     const auto xml = synthStateToTree (asPerformance (state)).createXml();
 
     if (xml == nullptr)
@@ -60,7 +82,7 @@ bool writePerformance (const SynthState& state, const juce::File& file)
     // short write (a full disk, a file-size limit) and then replaces the
     // target with the truncated text; the size of the closed temporary file is
     // the check that every byte arrived.
-    const juce::TemporaryFile temporary (file);
+    const juce::TemporaryFile temporary (*target);
 
     {
         juce::FileOutputStream out (temporary.getFile());
@@ -75,6 +97,14 @@ bool writePerformance (const SynthState& state, const juce::File& file)
     }
 
     if (temporary.getFile().getSize() != static_cast<juce::int64> (text.getDataSize()))
+        return false;
+
+    // The replacement keeps the permissions of the file it replaces (a
+    // private performance stays private).
+    struct stat existing {};
+
+    if (stat (target->getFullPathName().toRawUTF8(), &existing) == 0
+         && chmod (temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777) != 0)
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();

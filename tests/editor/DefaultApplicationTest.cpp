@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+
 #include <csignal>
+#include <cstddef>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -24,10 +31,11 @@ namespace
 
         // A folder whose xdg-open, run inside it, writes its arguments, one
         // per line, into "arguments" and then runs the given shell lines; no
-        // xdg-open at all when `then` is null.
-        juce::File folderWith (const char* then)
+        // xdg-open at all when `then` is null. The folder's name may add
+        // characters of its own.
+        juce::File folderWith (const char* then, const juce::String& name = {})
         {
-            const auto folder = root.getChildFile (juce::String (++count));
+            const auto folder = root.getChildFile (juce::String (++count) + name);
             folder.createDirectory();
 
             if (then != nullptr)
@@ -71,6 +79,42 @@ namespace
         return condition();
     }
 
+    // Every process but this one that has the file open.
+    juce::StringArray otherProcessesHolding (const juce::File& file)
+    {
+        juce::StringArray holders;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            const auto pid = entry.getFile().getFileName();
+
+            if (! pid.containsOnly ("0123456789") || pid == juce::String ((int) getpid()))
+                continue;
+
+            for (const auto& link : juce::RangedDirectoryIterator (entry.getFile().getChildFile ("fd"), false))
+                if (link.getFile().getLinkedTarget() == file)
+                    holders.addIfNotAlreadyThere (pid);
+        }
+
+        return holders;
+    }
+
+    // From now on every close_range call of this thread, and of the
+    // processes it starts, fails as on a kernel that has none (before 5.9).
+    bool withoutCloseRange()
+    {
+        sock_filter filter[] {
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_close_range, 0, 1),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program { (unsigned short) std::size (filter), filter };
+
+        return prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+            && prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    }
+
     // Children of this process that have ended and not been reaped.
     juce::StringArray zombieChildren()
     {
@@ -99,6 +143,8 @@ TEST (DefaultApplication, VerdictsComeLaterWhileTheMessageThreadRunsOnAndNoChild
         { "exit 3",                  false },
         { nullptr,                   false },     // no launcher on PATH
         { "/bin/sleep 4; : > ended", true  },     // still busy after the wait: handed on
+        { "kill -KILL $$",           false },     // killed: nothing was opened
+        { "kill -TERM $$",           false },
     };
 
     FakeLaunchers launchers;
@@ -145,7 +191,7 @@ TEST (DefaultApplication, VerdictsComeLaterWhileTheMessageThreadRunsOnAndNoChild
 TEST (DefaultApplication, ThePathReachesTheLauncherAsOneArgumentThatNoShellReads)
 {
     FakeLaunchers launchers;
-    const auto folder = launchers.folderWith ("exit 0");
+    const auto folder = launchers.folderWith ("exit 0", " a=b $(x)");      // nor the launcher's path
     ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
     const auto marker = folder.getChildFile ("ran");
     const auto odd = "/data/a \"b\" 'c' $(touch " + marker.getFullPathName() + ") `touch "
@@ -188,8 +234,12 @@ TEST (DefaultApplication, DestroyedBeforeTheVerdictItCallsNothingAndLeavesNoChil
 TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
 {
     FakeLaunchers launchers;
+    // The reader replaces the launcher's shell, so it reports the signal
+    // state the launcher started with, and no fork of the shell (which
+    // blocks every signal while it forks) comes in between. Its exit code,
+    // 0, is the launcher's.
     const auto folder = launchers.folderWith (": > started; /bin/sleep 1; "
-                                              "/bin/grep -E '^Sig(Blk|Ign):' /proc/$$/status > signals; exit 0");
+                                              "exec /bin/grep -E '^Sig(Blk|Ign):' /proc/self/status > signals");
     ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
 
     const auto held = folder.getChildFile ("held by the host");
@@ -215,21 +265,13 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     juce::StringArray holders;
 
     if (runUntil ([&] { return folder.getChildFile ("started").exists(); }, 5000))
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-        {
-            const auto pid = entry.getFile().getFileName();
-
-            if (! pid.containsOnly ("0123456789") || pid == juce::String ((int) getpid()))
-                continue;
-
-            for (const auto& link : juce::RangedDirectoryIterator (entry.getFile().getChildFile ("fd"), false))
-                if (link.getFile().getLinkedTarget() == held)
-                    holders.addIfNotAlreadyThere (pid);
-        }
-    }
+        holders = otherProcessesHolding (held);
 
     const auto gotVerdict = runUntil ([&] { return verdict.has_value(); }, 5000);
+
+    // A host that ignores SIGCHLD has its children reaped by the system: the
+    // launch still finishes.
+    const auto finished = runUntil ([&] { return application.getNumPending() == 0; }, 5000);
 
     pthread_sigmask (SIG_SETMASK, &oldMask, nullptr);
     sigaction (SIGPIPE, &oldPipe, nullptr);
@@ -240,8 +282,72 @@ TEST (DefaultApplication, AHostsSignalsAndOpenFilesStayWithTheHost)
     EXPECT_TRUE (holders.isEmpty()) << "held by " << holders.joinIntoString (", ").toStdString();
     ASSERT_TRUE (gotVerdict);
     EXPECT_TRUE (*verdict) << "the launcher exited with 0";
+    EXPECT_TRUE (finished) << application.getNumPending() << " launch still pending";
     EXPECT_EQ (folder.getChildFile ("signals").loadFileAsString(),
                "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+// On a kernel without close_range the processes started for a launch still
+// close every file of the host's. Run in a process of its own: the kernel's
+// filter that fails close_range cannot be lifted.
+TEST (DefaultApplicationDeathTest, WithoutCloseRangeNoProcessOfALaunchHoldsTheHostsFiles)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    FakeLaunchers launchers;
+    const auto folder = launchers.folderWith (": > started; /bin/sleep 1; exit 0");
+    ScopedEnvironmentVariable path ("PATH", folder.getFullPathName());
+    const auto held = folder.getChildFile ("held by the host");
+    held.create();
+
+    // Exit codes: 0 as it should be, 1 the file held by another process,
+    // 2 no verdict or not opened, 3 the test could not set itself up.
+    EXPECT_EXIT ({
+        const auto fd = ::open (held.getFullPathName().toRawUTF8(), O_RDONLY);
+
+        if (fd < 0 || ! withoutCloseRange() || syscall (__NR_close_range, 1000, 1000, 0) == 0)
+            std::_Exit (3);
+
+        DefaultApplication application;
+        std::optional<bool> verdict;
+        application.open ("/tmp/x.pdf", [&verdict] (bool opened) { verdict = opened; });
+
+        juce::StringArray holders;
+
+        if (runUntil ([&] { return folder.getChildFile ("started").exists(); }, 5000))
+            holders = otherProcessesHolding (held);
+
+        const auto opened = runUntil ([&] { return verdict.has_value(); }, 5000) && *verdict;
+        std::_Exit (! holders.isEmpty() ? 1 : opened ? 0 : 2);
+    }, testing::ExitedWithCode (0), "");
+}
+
+// A host that is a child subreaper adopts the orphans of its children,
+// the waiters among them: each launch is reaped whole.
+TEST (DefaultApplication, AChildSubreaperHostIsLeftNoZombie)
+{
+    FakeLaunchers launchers;
+    ScopedEnvironmentVariable path ("PATH", launchers.folderWith ("exit 0").getFullPathName());
+
+    struct Subreaper
+    {
+        Subreaper()     { set = prctl (PR_SET_CHILD_SUBREAPER, 1) == 0; }
+        ~Subreaper()    { prctl (PR_SET_CHILD_SUBREAPER, 0); }
+        bool set;
+    } subreaper;
+
+    ASSERT_TRUE (subreaper.set);
+
+    DefaultApplication application;
+    int opened = 0;
+
+    for (int i = 0; i < 3; ++i)
+        application.open ("/tmp/x.pdf", [&opened] (bool ok) { opened += ok ? 1 : 0; });
+
+    EXPECT_TRUE (runUntil ([&] { return opened == 3 && application.getNumPending() == 0; }, 5000))
+        << opened << " opened, " << application.getNumPending() << " pending";
+    EXPECT_TRUE (runUntil ([] { return zombieChildren().isEmpty(); }, 1000))
+        << zombieChildren().joinIntoString (", ").toStdString();
 }
 
 // A verdict's callback may close the editor that owns the application: the

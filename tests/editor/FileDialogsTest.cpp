@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
     constexpr int openFlags = 5;      // open mode + can select files
@@ -295,6 +298,54 @@ TEST (PerformanceDialogs, ASaveThatWouldReplaceAnotherFileThanTheChosenOneAsksFi
     EXPECT_EQ (e.user.boxes.back().text(),
                juce::String (juce::CharPointer_UTF8 ("Le fichier \xc2\xab Song.orvperf \xc2\xbb existe d\xc3\xa9j\xc3\xa0. Veux-tu le remplacer ?")));
     EXPECT_EQ (e.user.boxes.back().options.getButtonText (0), "Remplacer");
+
+    folder.deleteRecursively();
+}
+
+// Saving over a private performance, or over one through a link typed as
+// "Link" or chosen as "Link.orvperf": the link stays, the file it names is
+// replaced and keeps its permissions.
+TEST (PerformanceDialogs, ASaveKeepsTheFilesPlaceAndPermissions)
+{
+    DialogEditor e;
+    auto& panel = e.panel();
+    auto& processor = e.harness.processor;
+    const auto folder = createTemporaryFolder ("orvanta-performances");
+    const auto stored = folder.getChildFile ("store").getChildFile ("Live.orvperf");
+    const auto link = folder.getChildFile ("Link.orvperf");
+    ASSERT_TRUE (stored.getParentDirectory().createDirectory());
+
+    auto older = processor.getSynthState();
+    older.parts[0].program = 11;
+    auto newer = older;
+    newer.parts[0].program = 40;
+    processor.applySettings (newer.parts, newer.effects, newer.system, newer.output);
+    e.harness.process();
+
+    for (const auto* chosen : { "store/Live.orvperf", "Link.orvperf", "Link" })
+    {
+        SCOPED_TRACE (chosen);
+        ASSERT_TRUE (writePerformance (older, stored));
+        ASSERT_EQ (chmod (stored.getFullPathName().toRawUTF8(), 0600), 0);
+        link.deleteFile();
+        ASSERT_EQ (symlink ("store/Live.orvperf", link.getFullPathName().toRawUTF8()), 0);
+        e.user.boxes.clear();
+
+        panel.performanceChosen (true, folder.getChildFile (chosen));
+
+        if (! e.user.boxes.empty())
+            e.user.boxes.back().answer (1);     // "Replace"
+
+        const auto state = readPerformance (stored);
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[0].program, 40);
+        EXPECT_TRUE (link.isSymbolicLink());
+
+        struct stat info {};
+        ASSERT_EQ (stat (stored.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0600u);
+        EXPECT_EQ (e.user.boxes.size(), juce::String (chosen) == "Link" ? 1u : 0u);   // no failure reported
+    }
 
     folder.deleteRecursively();
 }

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -206,4 +208,69 @@ TEST_F (PerformanceFileTest, ShortWriteKeepsTheExistingFile)
     EXPECT_FALSE (written);
     EXPECT_EQ (file.loadFileAsString().toStdString(), "the previous performance");
     EXPECT_EQ (namesInFolder(), "kept.orvperf");
+}
+
+// A save replaces the file it lands on in one step, keeps that file's
+// permissions and, through a symbolic link (relative or absolute, or a chain
+// of them), lands on the file the link names and keeps the link.
+TEST_F (PerformanceFileTest, SavingKeepsTheFilesPlaceAndPermissions)
+{
+    ASSERT_TRUE (fileNamed ("store").createDirectory());
+    const auto stored = fileNamed ("store/Live.orvperf");
+
+    struct Case { const char* saveAs; const char* linkTo; const char* chainTo; mode_t mode; };
+    const Case cases[] {
+        { "store/Live.orvperf", nullptr,              nullptr,         0600 },
+        { "Link.orvperf",       "store/Live.orvperf", nullptr,         0640 },    // relative
+        { "Link.orvperf",       nullptr,              nullptr,         0604 },    // absolute (below)
+        { "Chain.orvperf",      "Link.orvperf",       nullptr,         0600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.saveAs) + " -> " + (c.linkTo != nullptr ? c.linkTo : "absolute"));
+        const auto saveAs = fileNamed (c.saveAs);
+        ASSERT_TRUE (stored.replaceWithText ("the previous performance"));
+        ASSERT_EQ (chmod (stored.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        if (saveAs != stored)
+        {
+            fileNamed ("Link.orvperf").deleteFile();
+            saveAs.deleteFile();
+            const auto linkTarget = c.linkTo != nullptr ? juce::String (c.linkTo) : stored.getFullPathName();
+
+            if (saveAs.getFileName() == "Chain.orvperf")
+                ASSERT_EQ (symlink ("store/Live.orvperf", fileNamed ("Link.orvperf").getFullPathName().toRawUTF8()), 0);
+
+            ASSERT_EQ (symlink (linkTarget.toRawUTF8(), saveAs.getFullPathName().toRawUTF8()), 0);
+        }
+
+        // A reader of the old file keeps reading the old text: the file is
+        // replaced whole, not rewritten in place.
+        juce::FileInputStream reader (stored);
+        ASSERT_TRUE (reader.openedOk());
+
+        ASSERT_TRUE (writePerformance (editedState(), saveAs));
+
+        const auto read = readPerformance (stored);
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (read->parts[1].level, 77);
+
+        struct stat info {};
+        ASSERT_EQ (stat (stored.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.mode);
+        EXPECT_TRUE (S_ISREG (info.st_mode));
+
+        if (saveAs != stored)
+            EXPECT_TRUE (saveAs.isSymbolicLink());
+
+        EXPECT_EQ (reader.readEntireStreamAsString(), "the previous performance");
+        EXPECT_EQ (fileNamed ("store").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+
+    // A loop of links is refused and stays as it was.
+    const auto loop = fileNamed ("Loop.orvperf");
+    ASSERT_EQ (symlink ("Loop.orvperf", loop.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (writePerformance (editedState(), loop));
+    EXPECT_TRUE (loop.isSymbolicLink());
 }
