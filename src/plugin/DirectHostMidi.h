@@ -33,6 +33,10 @@ public:
     /** The interface id (a VST3 TUID) that answers with this object. */
     static constexpr char iid[16] = { 'O', 'r', 'v', '1', 'D', 'i', 'r', 'e', 'c', 't', 'M', 'I', 'D', 'I', 'i', 'n' };
 
+    /** FUnknown's id, spelt out: the processor's code links without the
+        SDK's compiled interface ids, which only the module carries. */
+    static constexpr Steinberg::TUID unknownIid = INLINE_UID (0x00000000, 0x00000000, 0xC0000000, 0x00000046);
+
     DirectHostMidi() = default;
     virtual ~DirectHostMidi() = default;
 
@@ -61,7 +65,7 @@ public:
         if (obj == nullptr)
             return Steinberg::kInvalidArgument;
 
-        if (Steinberg::FUnknownPrivate::iidEqual (queriedIid, iid) || Steinberg::FUnknownPrivate::iidEqual (queriedIid, Steinberg::FUnknown::iid))
+        if (Steinberg::FUnknownPrivate::iidEqual (queriedIid, iid) || Steinberg::FUnknownPrivate::iidEqual (queriedIid, unknownIid))
         {
             *obj = this;
             return Steinberg::kResultOk;
