@@ -274,3 +274,51 @@ TEST (Vst3HostParameterValues, EveryValueTypedAsTheHostShowsItReadsBackAsShown)
         EXPECT_EQ (std::lround (value * info.stepCount), c.value) << c.title << " typed as " << c.text;
     }
 }
+
+TEST (Vst3HostParameterValues, WholeNumbersReadInTheParametersOwnUnitsToBothEndsAndNoFurther)
+{
+    // A whole number inside the range is the parameter's own value, its
+    // lowest and highest too. One beyond the range, however many digits it
+    // has, reads as the value shown nearest: a number too long for an int
+    // must not wrap round into the range.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    struct Case { const char* title; int min; const char* text; int value; };
+    const Case cases[] =
+    {
+        { "Part 2 EQ Mid",  52,    "52",          52 },
+        { "Part 2 EQ Mid",  52,    "53",          53 },
+        { "Part 16 EQ Bass", 52,   "76",          76 },
+        { "Master Tune",    4153,  "4153",        4153 },
+        { "Master Tune",    4153,  "4662",        4662 },
+        { "Key Shift",      -24,   "-24",         -24 },
+        { "Key Shift",      -24,   "24",          24 },
+        { "Master Volume",  0,     "0",           0 },
+
+        // 2^32 and 2^32 + 5, 100 or 4400: an int wraps them to 0, 5, 100, 4400
+        { "Master Volume",  0,     "4294967296",  127 },
+        { "Master Volume",  0,     "4294967396",  127 },
+        { "Key Shift",      -24,   "4294967301",  24 },
+        { "Master Tune",    4153,  "4294971696",  4662 },
+        { "Part 2 EQ Mid",  52,    "4294967360",  76 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.title) + " typed as " + c.text);
+        const auto id = instance.parameterId (c.title);
+        ASSERT_NE (id, Vst::kNoParamId);
+
+        Vst::ParameterInfo info {};
+        for (int32 index = 0; index < 76; ++index)
+            if (controller.getParameterInfo (index, info) == kResultTrue && info.id == id)
+                break;
+        ASSERT_EQ (info.id, id);
+
+        const auto [result, value] = valueOfText (controller, id, c.text);
+        ASSERT_EQ (result, kResultTrue);
+        EXPECT_EQ (c.min + std::lround (value * info.stepCount), c.value);
+    }
+}
