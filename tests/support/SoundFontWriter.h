@@ -52,6 +52,8 @@ struct SoundFontWriter
         float decaySeconds = 0.0f;          // > 0: the level falls to silence in this time
                                             //      even while the key is held (a pitched drum);
                                             // 0: a tone holds at full level
+        static constexpr int noAttack = -12000;
+        int attackTimecents = noAttack;     // the volume envelope's attack, in timecents
 
         /** The exact pitch of a key in Hz (meaningful for the tones). */
         double frequencyAt (int key) const noexcept;
