@@ -181,6 +181,43 @@ TEST (Vst3HostParameterValues, ProgramAndControllerPointsThatAreNotFinitePlayNot
     }
 }
 
+TEST (Vst3HostParameterValues, AControllerQueueWithPointsThatAreNotFiniteIsReadInLinearTime)
+{
+    // A dense volume ramp of 2,000 points, every tenth not a number: the
+    // 1,800 others play, on either path, each read from the host's queue a
+    // bounded number of times, not found by walking the queue from its start
+    // for every point.
+    const TestProductFolder product;
+    constexpr int numPoints = 2000;
+
+    for (const bool eventInput : { true, false })
+    {
+        SCOPED_TRACE (eventInput ? "event input on" : "event input off");
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing());
+
+        if (! eventInput)
+            instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, false);
+
+        const auto volume1 = instance.emulationParameter (0, 7);
+        ASSERT_NE (volume1, Vst::kNoParamId);
+
+        TestParameterChanges changes;
+        auto& ramp = changes.queue (volume1);
+
+        for (int i = 0; i < numPoints; ++i)
+            ramp.point (i / 4, i % 10 == 9 ? notANumber : (i % 128) / 127.0);
+
+        EXPECT_EQ (instance.process (instance.maxBlockSize, &changes), kResultTrue);
+        EXPECT_GE (ramp.reads, numPoints);
+        EXPECT_LE (ramp.reads, 8 * numPoints) << "getPoint calls for " << numPoints << " points";
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[0].level, (numPoints - 2) % 128) << "the last finite point";
+    }
+}
+
 TEST (Vst3HostParameterValues, TextThatReadsAsNoFiniteValueIsRefusedAndOtherValuesAreClamped)
 {
     const TestProductFolder product;
