@@ -470,10 +470,10 @@ TEST_F (MidiInterpretation, WhatLetsGoRightBehindAllSoundOffLeavesTheCutAlone)
     // The synthesiser only marks voices to finish at all sound off, and acts
     // on that when it next renders one of its 64-frame blocks; whatever lets
     // keys go before then (all notes off, a key's note-off, the sustain or
-    // sostenuto pedal let up) would turn them back into their releases, seconds long
-    // on a pad. A render pass that takes only frames the synthesiser had
-    // rendered already does not get there. A note started after the cut is
-    // not cut: all notes off releases it as usual.
+    // sostenuto pedal let up) would turn them back into their releases,
+    // seconds long on a pad. A render pass that takes only frames the
+    // synthesiser had rendered already does not get there. A note started
+    // after the cut is not cut: all notes off releases it as usual.
     const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 
     if (! generalMidiBank.existsAsFile())

@@ -419,8 +419,10 @@ TEST (EditorQueue, AGroupAsLongAsAPartResetArrivesWholeInOneBlock)
         h.drain (64);
 
         const auto part = h.engine().getPartState (9);
-        EXPECT_TRUE ((part.resonance == 0 && part.portamento) || (part.resonance == 64 && ! part.portamento))
+        const auto hostAfterGroup = part.resonance == 0 && part.portamento;
+        EXPECT_TRUE (hostAfterGroup || (part.resonance == 64 && ! part.portamento))
             << "resonance " << part.resonance << ", portamento " << (part.portamento ? "on" : "off");
+        EXPECT_TRUE (hostAfterGroup || ahead > 0) << "at the head of the queue, the group plays in the first block";
         EXPECT_EQ (part.bankMsb, 120);
         EXPECT_EQ (part.program, kit.program);
     }
