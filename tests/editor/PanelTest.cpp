@@ -423,7 +423,8 @@ TEST (Panel, AFallingMeterRepaintsOnlyWhenItsLitSegmentsChange)
 // The panel is opaque: whatever area a repaint clips it to, every pixel there
 // is painted, and as the whole panel painted at once has it (frame, screws,
 // corners and all). The areas: a meter's strip inside the frame, the frame's
-// four rounded corners, a screw, and thin strips on its left and top edges.
+// four rounded corners, a screw, small areas over part of a screw, and thin
+// strips on its left and top edges.
 TEST (Panel, APartialRepaintPaintsEveryPixelOfItsAreaAsAWholeOneDoes)
 {
     ScopedLanguage english (0);
@@ -454,6 +455,7 @@ TEST (Panel, APartialRepaintPaintsEveryPixelOfItsAreaAsAWholeOneDoes)
         Rect (20, 80, 60, 16),
         Rect (3, 3, 6, 6), Rect (w - 9, 3, 6, 6), Rect (3, h - 9, 6, 6), Rect (w - 9, h - 9, 6, 6),
         Rect (9, 9, 6, 6),
+        Rect (11, 11, 3, 3), Rect (13, 7, 5, 4), Rect (9, 11, 1, 2), Rect (w - 14, h - 14, 2, 2), Rect (7, h - 13, 4, 4),
         Rect (3, 100, 4, 20), Rect (100, 3, 40, 3),
     };
 

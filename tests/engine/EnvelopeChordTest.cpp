@@ -1,6 +1,8 @@
 #include "support/FluidProbe.h"
 #include "support/MidiSequence.h"
 #include "support/RunningEngine.h"
+#include "support/SoundFontWriter.h"
+#include "support/TestProductFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -180,5 +182,73 @@ TEST (EnvelopeChord, AChordSoundsAsIfItsEnvelopeOffsetsHadBeenSetBeforehand)
     {
         EXPECT_GT (*std::max_element (direct->channel (c).begin(), direct->channel (c).end()), 0.1f);
         EXPECT_TRUE (byControllers->channel (c) == direct->channel (c)) << "channel " << c;
+    }
+}
+
+TEST (EnvelopeChord, AnEditedAttackSoundsWithTheOffsetTheLastNoteMeasuredFromTheFirstFrame)
+{
+    // Attack at its longest (CC73 127) on a sound whose low keys already
+    // take 2000 timecents to rise and whose high keys take -4000: the
+    // controller's step of 10,080 timecents would carry the low keys past
+    // the generators' limit, so a note on a low key measures an offset of
+    // 8000 - 2000 = 6000, which every voice of the part then plays with, the
+    // high key's too. The chord, high key first, must sound as the same
+    // chord on that offset set beforehand, from its first frame on. A
+    // SoundFont data entry right behind the chord sets an offset of its own,
+    // which is what then plays: the chord with the same data entry on a part
+    // whose attack was never edited.
+    const TestProductFolder folder;
+    SoundFontWriter::Bank bank;
+    auto& layers = bank.presets.emplace_back();
+    layers.name = "Attack Layers";
+    layers.zones.push_back ({ 0, 63, SoundFontWriter::Waveform::sine, 57 });
+    layers.zones.push_back ({ 64, 127, SoundFontWriter::Waveform::square, 69 });
+    layers.zones[0].attackTimecents = 2000;
+    layers.zones[1].attackTimecents = -4000;
+    const auto file = folder.writeBank ("layers.sf2", bank);
+
+    enum class Reference { offsetSetBeforehand, attackNeverEdited };
+    struct Case { const char* what; bool dataEntry; Reference reference; };
+
+    for (const auto& c : { Case { "the chord alone",                          false, Reference::offsetSetBeforehand },
+                           Case { "a SoundFont data entry behind the chord",  true,  Reference::attackNeverEdited } })
+    {
+        SCOPED_TRACE (c.what);
+
+        auto render = [&] (bool edited)
+        {
+            auto running = std::make_unique<RunningEngine>();
+            EXPECT_EQ (running->engine.changeSoundBank (file.getFullPathName(), false), juce::String());
+
+            MidiSequence setUp, chord;
+            setUp.program (1, 0);
+            if (edited)
+                setUp.cc (1, 73, 127);
+
+            chord.noteOn (1, 70, 100).noteOn (1, 50, 100);
+            if (c.dataEntry)
+                chord.nrpn (1, 120, 34, 40);    // volume envelope attack
+
+            running->render (512, setUp);
+
+            if (! edited && c.reference == Reference::offsetSetBeforehand)
+            {
+                const juce::ScopedLock lock (running->engine.audioLock);
+                FluidSynthApi::get()->fluid_synth_set_gen (running->engine.synth, 0, 34, 6000.0f);
+            }
+
+            running->render (512, chord);
+            running->renderFor (48000);
+            return running;
+        };
+
+        const auto edited = render (true);
+        const auto reference = render (false);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_GT (*std::max_element (reference->channel (ch).begin(), reference->channel (ch).end()), 0.01f);
+            EXPECT_TRUE (edited->channel (ch) == reference->channel (ch)) << "channel " << ch;
+        }
     }
 }

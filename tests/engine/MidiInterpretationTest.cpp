@@ -469,23 +469,24 @@ TEST_F (MidiInterpretation, WhatLetsGoRightBehindAllSoundOffLeavesTheCutAlone)
 {
     // The synthesiser only marks voices to finish at all sound off, and acts
     // on that when it next renders one of its 64-frame blocks; whatever lets
-    // keys go before then (all notes off, a key's note-off, the sustain
-    // pedal let up) would turn them back into their releases, seconds long
-    // on a pad. A render pass that takes only frames the synthesiser had
-    // rendered already does not get there. A note started after the cut is
-    // not cut: all notes off releases it as usual.
+    // keys go before then (all notes off, a key's note-off, the sustain or
+    // sostenuto pedal let up) would turn them back into their releases,
+    // seconds long on a pad. A render pass that takes only frames the
+    // synthesiser had rendered already does not get there. A note started
+    // after the cut is not cut: all notes off releases it as usual.
     const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 
     if (! generalMidiBank.existsAsFile())
         GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
 
-    enum class LetGo { allNotesOff, noteOffs, pedalUp };
+    enum class LetGo { allNotesOff, noteOffs, pedalUp, sostenutoUp };
     struct Case { const char* what; bool padsHeld, noteAfterCut; int cutAt, letGoAt; LetGo letGo; };
 
     for (const auto& c : { Case { "held pads, CC120 then CC123",                          true,  false, 0,  0,  LetGo::allNotesOff },
                            Case { "held pads, CC123 a few frames behind, same 64 frames", true,  false, 10, 20, LetGo::allNotesOff },
                            Case { "held pads, CC120 then their note-offs",                true,  false, 0,  0,  LetGo::noteOffs },
                            Case { "sustained pads, CC120 then the pedal let up",          true,  false, 0,  0,  LetGo::pedalUp },
+                           Case { "pads held by sostenuto, CC120 then CC66 let up",       true,  false, 0,  0,  LetGo::sostenutoUp },
                            Case { "CC120, a note, then CC123",                            false, true,  0,  0,  LetGo::allNotesOff } })
     {
         SCOPED_TRACE (c.what);
@@ -503,7 +504,11 @@ TEST_F (MidiInterpretation, WhatLetsGoRightBehindAllSoundOffLeavesTheCutAlone)
             for (const auto key : keys)
                 pads.noteOn (1, key);
 
-        if (c.letGo == LetGo::pedalUp)
+        // Sostenuto holds the keys down when it is pressed, sustain all.
+        if (c.letGo == LetGo::sostenutoUp)
+            pads.cc (1, 66, 127);
+
+        if (c.letGo == LetGo::pedalUp || c.letGo == LetGo::sostenutoUp)
             for (const auto key : keys)
                 pads.noteOff (1, key);
 
@@ -521,6 +526,7 @@ TEST_F (MidiInterpretation, WhatLetsGoRightBehindAllSoundOffLeavesTheCutAlone)
             case LetGo::allNotesOff:    cut.cc (1, 123, 0); break;
             case LetGo::noteOffs:       for (const auto key : keys) cut.noteOff (1, key); break;
             case LetGo::pedalUp:        cut.cc (1, 64, 0); break;
+            case LetGo::sostenutoUp:    cut.cc (1, 66, 0); break;
         }
 
         // Silent from the synthesiser's next 64-frame block on. The capture

@@ -1,3 +1,4 @@
+#include "editor/PartEditMessages.h"
 #include "plugin/ParameterMessages.h"
 #include "support/ProcessorHarness.h"
 
@@ -383,6 +384,47 @@ TEST (EditorQueue, ABlockNeverEndsItsShareBetweenABankSelectAndItsProgramChange)
             EXPECT_EQ (part.bankLsb, 1);
             EXPECT_EQ (part.program, 4);
         }
+    }
+}
+
+TEST (EditorQueue, AGroupAsLongAsAPartResetArrivesWholeInOneBlock)
+{
+    // "Reset part" on the drum part with its kit chosen again: the longest
+    // group the editor sends, most of it controllers that no RPN or bank
+    // select rule holds together. 64-frame blocks; the host turns part 10's
+    // resonance down and its portamento on in the first of them. Whatever
+    // the group's place in the queue, the host's two edits land on the same
+    // side of it: both before (the group plays in a later block) or both
+    // after (the group plays whole in this one), never one on each side.
+    const auto kit = makeGm2DefaultParts()[9];
+    juce::MidiBuffer reset;
+    addPartResetMessages (reset, 9);
+    addKitReselectMessages (reset, 9, kit);
+    ASSERT_GT (reset.getNumEvents(), 50);
+
+    for (const int ahead : { 0, 60, 100, 120, 126 })
+    {
+        SCOPED_TRACE (std::to_string (ahead) + " messages ahead");
+        ProcessorHarness h;
+
+        for (int i = 0; i < ahead; ++i)
+            h.processor.queueMidi (juce::MidiMessage::controllerEvent (2, 7, 1));
+
+        h.processor.queueMidiGroup (reset);
+
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage::controllerEvent (10, 71, 0), 10);
+        host.addEvent (juce::MidiMessage::controllerEvent (10, 65, 127), 10);
+        h.process (64, host);
+        h.drain (64);
+
+        const auto part = h.engine().getPartState (9);
+        const auto hostAfterGroup = part.resonance == 0 && part.portamento;
+        EXPECT_TRUE (hostAfterGroup || (part.resonance == 64 && ! part.portamento))
+            << "resonance " << part.resonance << ", portamento " << (part.portamento ? "on" : "off");
+        EXPECT_TRUE (hostAfterGroup || ahead > 0) << "at the head of the queue, the group plays in the first block";
+        EXPECT_EQ (part.bankMsb, 120);
+        EXPECT_EQ (part.program, kit.program);
     }
 }
 

@@ -17,6 +17,7 @@ namespace
     // Generator numbers of the SoundFont 2.01 format.
     enum Generator : std::uint16_t
     {
+        attackVolEnvGen      = 34,
         decayVolEnvGen       = 36,
         sustainVolEnvGen     = 37,
         releaseVolEnvGen     = 38,
@@ -192,6 +193,7 @@ namespace
                 check (z.rootKey >= 0 && z.rootKey <= 127, where + "root key out of range");
                 check (z.decaySeconds >= 0.0f, where + "negative decay");
                 check (z.releaseSeconds >= 0.0f, where + "negative release");
+                check (z.attackTimecents >= -12000 && z.attackTimecents <= 8000, where + "attack out of range");
             }
         }
     }
@@ -484,6 +486,9 @@ std::vector<std::uint8_t> SoundFontWriter::build (const Bank& bank)
                 addGenerator (keyRangeGen, (unsigned) z.lowKey | (unsigned) z.highKey << 8);
                 addGenerator (overridingRootKeyGen, (unsigned) z.rootKey);
                 addGenerator (sampleModesGen, isTone (z.waveform) ? 1u : 0u);
+
+                if (z.attackTimecents != Zone::noAttack)
+                    addGenerator (attackVolEnvGen, (unsigned) (std::int16_t) z.attackTimecents);
 
                 if (z.decaySeconds > 0.0f)
                 {

@@ -55,6 +55,8 @@ struct SoundFontWriter
         float releaseSeconds = 0.0f;        // > 0: the time the level takes to fall to silence
                                             //      once the key is let go; 0: the format's
                                             //      shortest release, about 1 ms
+        static constexpr int noAttack = -12000;
+        int attackTimecents = noAttack;     // the volume envelope's attack, in timecents
 
         /** The exact pitch of a key in Hz (meaningful for the tones). */
         double frequencyAt (int key) const noexcept;

@@ -28,6 +28,8 @@ public:
         };
 
         std::vector<Point> points;
+        int reads = 0;      // getPoint calls so far
+
 
         Queue& point (int offset, double value, bool readable = true)
         {
@@ -41,6 +43,8 @@ public:
         Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset,
                                                 Steinberg::Vst::ParamValue& value) override
         {
+            ++reads;
+
             if (index < 0 || index >= getPointCount() || ! points[(size_t) index].readable)
                 return Steinberg::kResultFalse;
 

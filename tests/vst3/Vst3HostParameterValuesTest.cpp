@@ -181,6 +181,43 @@ TEST (Vst3HostParameterValues, ProgramAndControllerPointsThatAreNotFinitePlayNot
     }
 }
 
+TEST (Vst3HostParameterValues, AControllerQueueWithPointsThatAreNotFiniteIsReadInLinearTime)
+{
+    // A dense volume ramp of 2,000 points, every tenth not a number: the
+    // 1,800 others play, on either path, each read from the host's queue a
+    // bounded number of times, not found by walking the queue from its start
+    // for every point.
+    const TestProductFolder product;
+    constexpr int numPoints = 2000;
+
+    for (const bool eventInput : { true, false })
+    {
+        SCOPED_TRACE (eventInput ? "event input on" : "event input off");
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing());
+
+        if (! eventInput)
+            instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, false);
+
+        const auto volume1 = instance.emulationParameter (0, 7);
+        ASSERT_NE (volume1, Vst::kNoParamId);
+
+        TestParameterChanges changes;
+        auto& ramp = changes.queue (volume1);
+
+        for (int i = 0; i < numPoints; ++i)
+            ramp.point (i / 4, i % 10 == 9 ? notANumber : (i % 128) / 127.0);
+
+        EXPECT_EQ (instance.process (instance.maxBlockSize, &changes), kResultTrue);
+        EXPECT_GE (ramp.reads, numPoints);
+        EXPECT_LE (ramp.reads, 8 * numPoints) << "getPoint calls for " << numPoints << " points";
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[0].level, (numPoints - 2) % 128) << "the last finite point";
+    }
+}
+
 TEST (Vst3HostParameterValues, TextThatReadsAsNoFiniteValueIsRefusedAndOtherValuesAreClamped)
 {
     const TestProductFolder product;
@@ -351,5 +388,53 @@ TEST (Vst3HostParameterValues, AValueThatIsNotFiniteHasNoText)
         }
 
         EXPECT_FALSE (textOfValue (controller, id, 1.0).empty());
+    }
+}
+
+TEST (Vst3HostParameterValues, WholeNumbersReadInTheParametersOwnUnitsToBothEndsAndNoFurther)
+{
+    // A whole number inside the range is the parameter's own value, its
+    // lowest and highest too. One beyond the range, however many digits it
+    // has, reads as the value shown nearest: a number too long for an int
+    // must not wrap round into the range.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    auto& controller = *instance.controller;
+
+    struct Case { const char* title; int min; const char* text; int value; };
+    const Case cases[] =
+    {
+        { "Part 2 EQ Mid",  52,    "52",          52 },
+        { "Part 2 EQ Mid",  52,    "53",          53 },
+        { "Part 16 EQ Bass", 52,   "76",          76 },
+        { "Master Tune",    4153,  "4153",        4153 },
+        { "Master Tune",    4153,  "4662",        4662 },
+        { "Key Shift",      -24,   "-24",         -24 },
+        { "Key Shift",      -24,   "24",          24 },
+        { "Master Volume",  0,     "0",           0 },
+
+        // 2^32 and 2^32 + 5, 100 or 4400: an int wraps them to 0, 5, 100, 4400
+        { "Master Volume",  0,     "4294967296",  127 },
+        { "Master Volume",  0,     "4294967396",  127 },
+        { "Key Shift",      -24,   "4294967301",  24 },
+        { "Master Tune",    4153,  "4294971696",  4662 },
+        { "Part 2 EQ Mid",  52,    "4294967360",  76 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.title) + " typed as " + c.text);
+        const auto id = instance.parameterId (c.title);
+        ASSERT_NE (id, Vst::kNoParamId);
+
+        Vst::ParameterInfo info {};
+        for (int32 index = 0; index < 76; ++index)
+            if (controller.getParameterInfo (index, info) == kResultTrue && info.id == id)
+                break;
+        ASSERT_EQ (info.id, id);
+
+        const auto [result, value] = valueOfText (controller, id, c.text);
+        ASSERT_EQ (result, kResultTrue);
+        EXPECT_EQ (c.min + std::lround (value * info.stepCount), c.value);
     }
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 // Channel controllers a host sends through IMidiMapping, as parameter
@@ -361,4 +362,56 @@ TEST_F (Vst3MidiControllers, FlushCallsBeyondTheLimitKeepTheLastValueAndTheNextB
 
     EXPECT_EQ (state.parts[0].level, 4999 % 100);
     EXPECT_EQ (state.parts[0].pan, 30);
+}
+
+TEST_F (Vst3MidiControllers, AnEventListOutOfOrderPlaysByOffsetAndInListOrderAtEachOffset)
+{
+    // A host that lists its events unsorted, in three runs that step back:
+    // every drum key's level at offset 300, its pan at 200, its reverb send
+    // at 100, each as NRPN controllers, hundreds at one offset. Within an
+    // offset the list's order is the MIDI stream's: a data entry that moves
+    // away from its parameter number sets another key's value.
+    const auto valueOf = [] (int key, int msb) { return (key * 7 + msb * 3) % 127; };
+
+    struct Run { int offset, msb; };
+    const Run runs[] { { 300, 26 }, { 200, 28 }, { 100, 29 } };
+
+    TestEventList events;
+
+    for (const auto& run : runs)
+    {
+        const auto controller = [&] (int number, int value)
+        {
+            Vst::Event e {};
+            e.sampleOffset = run.offset;
+            e.type = Vst::Event::kLegacyMIDICCOutEvent;
+            e.midiCCOut = { (uint8) number, (int8) 9, (int8) value, 0 };
+            events.events.push_back (e);
+        };
+
+        for (int key = 27; key <= 87; ++key)
+        {
+            controller (99, run.msb);
+            controller (98, key);
+            controller (6, valueOf (key, run.msb));
+        }
+
+        controller (101, 127);
+        controller (100, 127);
+    }
+
+    EXPECT_EQ (instance.process (instance.maxBlockSize, nullptr, &events), kResultTrue);
+    instance.process (instance.maxBlockSize);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+
+    for (int key = 27; key <= 87; ++key)
+    {
+        SCOPED_TRACE ("key " + std::to_string (key));
+        const auto& note = state->parts[9].drumNotes[(size_t) key];
+        EXPECT_EQ (note.level, valueOf (key, 26));
+        EXPECT_EQ (note.pan, valueOf (key, 28));
+        EXPECT_EQ (note.reverb, valueOf (key, 29));
+    }
 }

@@ -184,6 +184,48 @@ TEST (MenusInTheLook, VariationsStandIndentedUnderTheirProgram)
     closeMenus (e);
 }
 
+TEST (MenusInTheLook, AHighlightedVariationWearsTheAccentAndTheDarkText)
+{
+    // An indented variation draws its own text: highlighted, it must take
+    // the highlight's dark text as every other item does, never the plain
+    // light text that vanishes into the accent.
+    for (const int colour : { 0, 2 })
+    {
+        const juce::String key (displayColours[(size_t) colour].key);
+        SCOPED_TRACE (key);
+        WindowedEditor e (colour);
+        const auto accent = makePalette (colour).accent;
+
+        click (e, PartRowInspector::instrument (*e.panel().rows[0]));
+        auto* menu = waitForMenus (e, 1);
+        ASSERT_NE (menu, nullptr) << "no instrument menu";
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+        auto* pianos = waitForMenus (e, 2);
+        ASSERT_NE (pianos, nullptr) << "no family submenu";
+
+        // The submenu opens on its first item, the program; one down is
+        // its first variation.
+        pianos->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        dispatchPendingMessages();
+
+        const auto image = drawn (*pianos);
+        writeSnapshot (image, "menu-instrument-variation-" + key);
+        const auto items = itemAreas (*pianos);
+        ASSERT_GE (items.size(), 2u);
+
+        const auto rightEnd = [&image] (juce::Rectangle<int> item) { return image.getPixelAt (item.getRight() - 4, item.getCentreY()); };
+        ASSERT_EQ (rightEnd (items[1]), accent) << "the variation is highlighted";
+        EXPECT_NE (rightEnd (items[0]), accent);
+        // Inside the highlight, clear of its edges, where the text stands.
+        const auto text = items[1].withTrimmedLeft (20).reduced (4, 2);
+        EXPECT_TRUE (anyPixel (image, text, juce::Colour (LookColours::textDark))) << "dark text on the accent";
+        EXPECT_FALSE (anyPixel (image, text, juce::Colour (LookColours::textLight))) << "no light text on the accent";
+        EXPECT_TRUE (anyPixel (image, items[0], juce::Colour (LookColours::textLight))) << "the program's light text on the fill";
+        closeMenus (e);
+    }
+}
+
 // The host closes the editor, and with it the look, while a menu in that
 // look is open: the menu closes too, drawing nothing with the dead look, and
 // its answer changes nothing.
