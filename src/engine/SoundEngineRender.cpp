@@ -248,7 +248,12 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
         clock.lap (StageTimes::effects);
         block.pos += h;
 
-        const auto voices = fluid->fluid_synth_get_active_voice_count (synth);
+        // The synthesiser's own count of active voices runs ahead of the
+        // voices that sound, past the polyphony even, while voices it took
+        // over or ended wait for its next block: count the voices it lists
+        // as playing instead.
+        fluid->fluid_synth_get_voicelist (synth, voiceList.data(), maxVoices, -1);
+        const auto voices = (int) (std::find (voiceList.begin(), voiceList.end(), nullptr) - voiceList.begin());
         voicesNow.store (voices);
 
         if (voices > voicePeak.load())

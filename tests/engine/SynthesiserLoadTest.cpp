@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
-// Controllers and SoundFont NRPNs that move envelope times while big chords
-// start, in blocks of a single frame: every change of a channel's offset
-// updates each of its voices through the synthesiser's event queue, which
-// only the synthesiser's own 64-frame blocks empty. What does not fit is
-// dropped with a warning, and a voice that misses its own end keeps its slot.
+#include <random>
+
+// The synthesiser under more than it can take: controllers and SoundFont
+// NRPNs that move envelope times while big chords start, and more notes than
+// its polyphony. Every change of a channel's offset updates each of its
+// voices through the synthesiser's event queue, which only its own 64-frame
+// blocks empty; what does not fit is dropped with a warning, and a voice
+// that misses its own end keeps its slot.
 namespace
 {
     const juce::File generalMidiBank ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
@@ -29,7 +32,7 @@ namespace
     }
 }
 
-TEST (ControllerStorm, EnvelopeEditsEveryFrameLoseNoVoiceUpdate)
+TEST (SynthesiserLoad, EnvelopeEditsEveryFrameLoseNoVoiceUpdate)
 {
     if (! generalMidiBank.existsAsFile())
         GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
@@ -89,7 +92,7 @@ TEST (ControllerStorm, EnvelopeEditsEveryFrameLoseNoVoiceUpdate)
     }
 }
 
-TEST (ControllerStorm, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
+TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
 {
     // The engine settles a SoundFont NRPN itself, later: what it sets must be
     // what the synthesiser makes of the same messages on a channel of its own.
@@ -135,5 +138,83 @@ TEST (ControllerStorm, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
 
         api->delete_fluid_synth (bare);
         api->delete_fluid_settings (settings);
+    }
+}
+
+TEST (SynthesiserLoad, TheVoiceCountNeverPassesThePolyphonyAndEveryVoiceComesBack)
+{
+    // A seeded storm of notes on all 16 parts, far beyond the polyphony, in
+    // blocks off the synthesiser's 64-frame raster: it takes voices over and
+    // refuses notes all the time, and ends more voices in one of its blocks
+    // than it can report at once. The count shown is that of the voices
+    // playing; once the storm is cut, none is left, and a big chord gets as
+    // many voices as on a fresh synthesiser.
+    if (! generalMidiBank.existsAsFile())
+        GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
+
+    for (const auto rate : { 48000.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        RunningEngine running (rate, 2);
+        ASSERT_EQ (running.engine.changeSoundBank (generalMidiBank.getFullPathName(), false), juce::String());
+        const auto* api = FluidSynthApi::get();
+        std::mt19937 random (7);
+
+        MidiSequence programs;
+        for (int part = 1; part <= 16; ++part)
+            if (part != 10)
+                programs.program (part, (part * 7) % 100);
+
+        running.render (37, programs);
+        int highest = 0, mismatches = 0;
+
+        for (int block = 0; block < (int) (rate / 37); ++block)
+        {
+            MidiSequence notes;
+
+            for (int n = 0; n < 40; ++n)
+            {
+                const auto part = 1 + (int) (random() % 16), key = 30 + (int) (random() % 60);
+
+                if (random() % 3 != 0)
+                    notes.noteOn (part, key, 100);
+                else
+                    notes.noteOff (part, key);
+            }
+
+            running.render (37, notes);
+            highest = std::max (highest, running.engine.voicesNow.load());
+
+            std::array<fluid_voice_t*, SoundEngine::maxVoices + 1> listed {};
+            api->fluid_synth_get_voicelist (running.engine.synth, listed.data(), (int) listed.size(), -1);
+            const auto playing = (int) (std::find (listed.begin(), listed.end(), nullptr) - listed.begin());
+            mismatches += playing != running.engine.voicesNow.load() ? 1 : 0;
+        }
+
+        EXPECT_EQ (highest, SoundEngine::maxVoices) << "the storm fills the polyphony";
+        EXPECT_LE (running.engine.voicePeak.load(), SoundEngine::maxVoices);
+        EXPECT_EQ (mismatches, 0) << "blocks whose count differs from the voices playing";
+
+        MidiSequence cut;
+        for (int part = 1; part <= 16; ++part)
+            cut.cc (part, 123, 0).cc (part, 120, 0);
+
+        running.render (37, cut);
+        running.renderFor ((int) rate / 10);
+        EXPECT_EQ (running.engine.voicesNow.load(), 0);
+        EXPECT_EQ (activeVoices (running), 0);
+
+        // The piano's 128 keys take about as many voices as the polyphony.
+        MidiSequence chord;
+        chord.program (1, 0);
+        for (int key = 0; key < 128; ++key)
+            chord.noteOn (1, key, 100);
+
+        RunningEngine fresh (rate, 2);
+        ASSERT_EQ (fresh.engine.changeSoundBank (generalMidiBank.getFullPathName(), false), juce::String());
+        fresh.render (512, chord);
+        running.render (512, chord);
+        EXPECT_GT (fresh.engine.voicesNow.load(), 200);
+        EXPECT_EQ (running.engine.voicesNow.load(), fresh.engine.voicesNow.load());
     }
 }
