@@ -143,21 +143,27 @@ TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
 
 TEST (SynthesiserLoad, TheVoiceCountNeverPassesThePolyphonyAndEveryVoiceComesBack)
 {
-    // A seeded storm of notes on all 16 parts, far beyond the polyphony, in
-    // blocks off the synthesiser's 64-frame raster: it takes voices over and
-    // refuses notes all the time, and ends more voices in one of its blocks
-    // than it can report at once. The count shown is that of the voices
+    // A seeded storm of notes on all 16 parts, far beyond the polyphony: the
+    // synthesiser takes voices over and refuses notes all the time; in
+    // blocks off its 64-frame raster its own count runs ahead, and with
+    // hundreds of notes a block it ends more voices in one of its blocks
+    // than it can report at once ("Exceeded finished voices array"). The count shown is that of the voices
     // playing; once the storm is cut, none is left, and a big chord gets as
     // many voices as on a fresh synthesiser.
     if (! generalMidiBank.existsAsFile())
         GTEST_SKIP() << "Debian's fluid-soundfont-gm is not installed";
 
-    for (const auto rate : { 48000.0, 384000.0 })
+    struct Case { double rate; int blockSize, notesPerBlock; };
+    const Case cases[] = { { 48000.0, 37, 40 }, { 384000.0, 37, 40 }, { 48000.0, 512, 200 } };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (rate);
+        const auto rate = c.rate;
+        SCOPED_TRACE (std::to_string (rate) + " Hz, blocks of " + std::to_string (c.blockSize));
         RunningEngine running (rate, 2);
         ASSERT_EQ (running.engine.changeSoundBank (generalMidiBank.getFullPathName(), false), juce::String());
         const auto* api = FluidSynthApi::get();
+        const FluidWarnings errors (FluidWarnings::errors);     // kept off the console
         std::mt19937 random (7);
 
         MidiSequence programs;
@@ -165,14 +171,14 @@ TEST (SynthesiserLoad, TheVoiceCountNeverPassesThePolyphonyAndEveryVoiceComesBac
             if (part != 10)
                 programs.program (part, (part * 7) % 100);
 
-        running.render (37, programs);
+        running.render (c.blockSize, programs);
         int highest = 0, mismatches = 0;
 
-        for (int block = 0; block < (int) (rate / 37); ++block)
+        for (int block = 0; block < (int) (rate / 2 / c.blockSize); ++block)
         {
             MidiSequence notes;
 
-            for (int n = 0; n < 40; ++n)
+            for (int n = 0; n < c.notesPerBlock; ++n)
             {
                 const auto part = 1 + (int) (random() % 16), key = 30 + (int) (random() % 60);
 
@@ -182,7 +188,7 @@ TEST (SynthesiserLoad, TheVoiceCountNeverPassesThePolyphonyAndEveryVoiceComesBac
                     notes.noteOff (part, key);
             }
 
-            running.render (37, notes);
+            running.render (c.blockSize, notes);
             highest = std::max (highest, running.engine.voicesNow.load());
 
             std::array<fluid_voice_t*, SoundEngine::maxVoices + 1> listed {};
@@ -199,7 +205,7 @@ TEST (SynthesiserLoad, TheVoiceCountNeverPassesThePolyphonyAndEveryVoiceComesBac
         for (int part = 1; part <= 16; ++part)
             cut.cc (part, 123, 0).cc (part, 120, 0);
 
-        running.render (37, cut);
+        running.render (c.blockSize, cut);
         running.renderFor ((int) rate / 10);
         EXPECT_EQ (running.engine.voicesNow.load(), 0);
         EXPECT_EQ (activeVoices (running), 0);

@@ -4,12 +4,8 @@
 #include <dlfcn.h>
 #include <stdexcept>
 
-namespace
-{
-    constexpr int warningLevel = 2;   // FLUID_WARN
-}
-
-FluidWarnings::FluidWarnings()
+FluidWarnings::FluidWarnings (int logLevel)
+    : level (logLevel)
 {
     const auto* api = FluidSynthApi::get();
 
@@ -24,12 +20,14 @@ FluidWarnings::FluidWarnings()
     if (setLogFunction == nullptr)
         throw std::runtime_error ("FluidSynth lacks fluid_set_log_function");
 
-    setLogFunction (warningLevel, &FluidWarnings::collect, this);
+    previous = setLogFunction (level, &FluidWarnings::collect, this);
 }
 
 FluidWarnings::~FluidWarnings()
 {
-    setLogFunction (warningLevel, nullptr, nullptr);
+    // Errors go back to the library's own handler, warnings to none, as the
+    // engine has them.
+    setLogFunction (level, level == warnings ? nullptr : previous, nullptr);
 }
 
 int FluidWarnings::count (const std::string& text) const
