@@ -65,14 +65,20 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
     // start of the next block. The order matters: the synthesiser's all
     // sound off only marks each voice to finish at its next render, and an
     // all notes off behind it would turn the finishing voice back into its
-    // release, so a pad would ring on for seconds.
-    panic = [sink = send]
+    // release, so a pad would ring on for seconds. Queued as one group, for
+    // which the queue always keeps room: all 16 channels or none (when the
+    // last thing queued was a panic already).
+    panic = [sink = sendGroup]
     {
+        juce::MidiBuffer messages;
+
         for (int channel = 1; channel <= 16; ++channel)
         {
-            sink (juce::MidiMessage::controllerEvent (channel, 123, 0));
-            sink (juce::MidiMessage::controllerEvent (channel, 120, 0));
+            messages.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
+            messages.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
         }
+
+        sink (messages);
     };
 }
 

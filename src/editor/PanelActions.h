@@ -44,8 +44,8 @@ struct PanelActions
     std::function<SystemSettings()> getSystem;
     std::function<void (const SystemSettings&)> setSystem;
     std::function<void()> requestReset;                         // "Reset GM2"
-    // panic keeps a copy of send as built here: replacing send later does not redirect it.
-    std::function<void()> panic;                                // CC123 then CC120 on all 16 channels
+    // panic keeps a copy of sendGroup as built here: replacing it later does not redirect it.
+    std::function<void()> panic;                                // CC123 then CC120 on all 16 channels, one group
     std::function<void()> resetPeak;                            // the voice display's double-click
 
     /** [message] The functions of part row 0..15 (clamped). */

@@ -57,6 +57,7 @@ extern "C"
     X (int,               fluid_synth_noteon,                 (fluid_synth_t*, int channel, int key, int velocity)) \
     X (int,               fluid_synth_noteoff,                (fluid_synth_t*, int channel, int key)) \
     X (int,               fluid_synth_cc,                     (fluid_synth_t*, int channel, int controller, int value)) \
+    X (int,               fluid_synth_get_cc,                 (fluid_synth_t*, int channel, int controller, int* value)) \
     X (int,               fluid_synth_pitch_bend,             (fluid_synth_t*, int channel, int value)) \
     X (int,               fluid_synth_pitch_wheel_sens,       (fluid_synth_t*, int channel, int semitones)) \
     X (int,               fluid_synth_key_pressure,           (fluid_synth_t*, int channel, int key, int value)) \

@@ -118,6 +118,7 @@ void SoundEngine::start (double newSampleRate)
         return;
     }
 
+    measureSoundFontNrpnScales();
     removeDefaultModulators();
 
     fluid->fluid_synth_set_reverb_on (synth, 1);

@@ -221,13 +221,24 @@ public:
     std::array<bool, numParts> silenced {};                 // [audio] at the last block start
     std::array<std::bitset<numKeys>, numParts> keysHeld {}; // [audio] keys the synthesiser was given a note-on and no note-off for
 
-    // [lock] Envelope offsets that note-ons measured and the synthesiser is
-    // still to be given, per part in the order of the envelope controllers;
-    // bit r of a part's mask marks offset r as due. Given at most once per
-    // part before the next render pass, never carried past a block.
-    static constexpr int numEnvelopeControllers = 4;
-    std::array<std::array<float, numEnvelopeControllers>, numParts> envelopeOffsetsDue {};
-    std::array<uint8_t, numParts> envelopeOffsetsDueMask {};
+    // [lock] Channel generator offsets the synthesiser is still to be given,
+    // per part and generator; bit g of a part's mask marks generator g as
+    // due. An offset given to a channel updates each of its voices through
+    // the synthesiser's event queue, which only the rendering of one of its
+    // own 64-frame blocks empties, and until then only the last value is
+    // heard: so the engine's offsets (sound controllers, envelope times that
+    // note-ons measured, tuning, vibrato, sends) and SoundFont NRPNs wait
+    // here and are given once each, right before the synthesiser renders a
+    // block. However fast controllers move, that bounds the queue's load.
+    static constexpr int numGenerators = 63;
+    std::array<std::array<float, numGenerators>, numParts> channelGensDue {};
+    std::array<uint64_t, numParts> channelGensDueMask {};
+
+    // [lock] What one data step of a SoundFont NRPN is worth per generator,
+    // as the loaded library counts it (read back at start), and the
+    // generator that each part's SoundFont NRPN select messages picked.
+    std::array<float, numGenerators> soundFontNrpnScale {};
+    std::array<int, numParts> soundFontNrpnSelect {};
 
     // [lock] Bit p: part p was cut (all sound off, or silenced by mute or
     // solo) and given no note-on since the synthesiser last rendered a
@@ -321,10 +332,13 @@ private:
     void privateNrpn (int part, int lsb, int value) noexcept;
     int mapKey (int part, int key) const noexcept;
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
-    void giveEnvelopeOffsets (int part) noexcept;
+    void setChannelGen (int part, int generator, float value) noexcept;
+    void giveChannelGens() noexcept;
+    void dropChannelGens (int part) noexcept;
+    bool soundFontNrpn (int part, int value) noexcept;
+    void measureSoundFontNrpnScales();
     void keepCut (int part) noexcept;
     void silenceCutVoices (int part, int key) noexcept;
-    void settleBeforeRendering() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
 };

@@ -3,6 +3,8 @@
 #include "gm2/Gm2ChorusTypes.h"
 #include "gm2/Gm2ReverbTypes.h"
 
+#include <bit>
+
 namespace
 {
     // SoundFont generators that the engine drives.
@@ -32,12 +34,12 @@ namespace
         { 7, genVibLfoDelay,    60, 60 },   // vibrato delay, CC78
     };
 
-    static_assert (std::size (envelopeControllers) == SoundEngine::numEnvelopeControllers);
+    constexpr int numEnvelopeControllers = (int) std::size (envelopeControllers);
 
     /** The row of a sound controller in envelopeControllers, or -1. */
     int findEnvelopeController (int index) noexcept
     {
-        for (int r = 0; r < SoundEngine::numEnvelopeControllers; ++r)
+        for (int r = 0; r < numEnvelopeControllers; ++r)
             if (envelopeControllers[r].controller == index)
                 return r;
 
@@ -343,12 +345,10 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
 
     // Envelope times set by controllers must stay within the generators'
     // range once added to the sound's own time: the channel offset is
-    // measured against the note's first voice. Setting the offset updates
-    // every voice of the channel through the synthesiser's event queue, which
-    // only rendering empties: done for each key of a big chord, that would
-    // overflow the queue and drop voice updates and ends. Up to the next
-    // render pass only the last offset measured is heard, by the voices that
-    // were playing and by the new ones alike, so that one is given then.
+    // measured against the note's first voice. Like every channel offset it
+    // waits for the synthesiser's next block, where only the last one
+    // measured is heard, by the voices that were playing and the new ones
+    // alike.
     const auto* controllers = p.soundControllers();
     const bool envelopeEdited = std::any_of (std::begin (envelopeControllers), std::end (envelopeControllers),
                                              [controllers] (const auto& row) { return controllers[row.controller] != 64; });
@@ -376,8 +376,7 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
                     const auto scale = v > 64 ? row.scaleAbove : row.scaleAtOrBelow;
                     const auto target = juce::jlimit ((float) timecentsMin, (float) timecentsMax,
                                                       (float) ((v - 64) * scale) + juce::jmax (base, (float) timecentsMin));
-                    envelopeOffsetsDue[(size_t) part][(size_t) r] = target - base;
-                    envelopeOffsetsDueMask[(size_t) part] |= (uint8_t) (1u << r);
+                    setChannelGen (part, row.generator, target - base);
                 }
 
                 break;
@@ -441,23 +440,80 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
         activity[(size_t) part].store (velocity);
 }
 
-void SoundEngine::giveEnvelopeOffsets (int part) noexcept
+void SoundEngine::setChannelGen (int part, int generator, float value) noexcept
 {
-    auto& due = envelopeOffsetsDueMask[(size_t) part];
+    channelGensDue[(size_t) part][(size_t) generator] = value;
+    channelGensDueMask[(size_t) part] |= uint64_t (1) << generator;
+}
 
-    for (int r = 0; due != 0 && r < numEnvelopeControllers; ++r)
+void SoundEngine::giveChannelGens() noexcept
+{
+    for (int part = 0; part < numParts; ++part)
     {
-        if ((due & (1u << r)) == 0)
-            continue;
+        auto& due = channelGensDueMask[(size_t) part];
 
-        const auto generator = envelopeControllers[r].generator;
-        const auto offset = envelopeOffsetsDue[(size_t) part][(size_t) r];
+        while (due != 0)
+        {
+            const auto generator = std::countr_zero (due);
+            const auto value = channelGensDue[(size_t) part][(size_t) generator];
+            due &= due - 1;
 
-        if (fluid->fluid_synth_get_gen (synth, part, generator) != offset)
-            fluid->fluid_synth_set_gen (synth, part, generator, offset);
-
-        due &= (uint8_t) ~(1u << r);
+            if (fluid->fluid_synth_get_gen (synth, part, generator) != value)
+                fluid->fluid_synth_set_gen (synth, part, generator, value);
+        }
     }
+}
+
+void SoundEngine::dropChannelGens (int part) noexcept
+{
+    channelGensDueMask[(size_t) part] = 0;
+}
+
+bool SoundEngine::soundFontNrpn (int part, int value) noexcept
+{
+    // A data entry on a SoundFont NRPN (MSB 120, LSB below 100) sets the
+    // offset of the generator its select messages picked, as the synthesiser
+    // itself would, but through the offsets due: the synthesiser is never
+    // given one to apply at once.
+    int msb = 0, lsb = 0, dataLsb = 0;
+    fluid->fluid_synth_get_cc (synth, part, 99, &msb);
+    fluid->fluid_synth_get_cc (synth, part, 98, &lsb);
+    fluid->fluid_synth_get_cc (synth, part, 38, &dataLsb);
+
+    if (msb != 120 || lsb >= 100)
+        return false;
+
+    auto& select = soundFontNrpnSelect[(size_t) part];
+
+    if (juce::isPositiveAndBelow (select, numGenerators))
+    {
+        const auto steps = juce::jlimit (-8192, 8192, value * 128 + dataLsb - 8192);
+        setChannelGen (part, select, (float) steps * soundFontNrpnScale[(size_t) select]);
+    }
+
+    select = 0;
+    return true;
+}
+
+void SoundEngine::measureSoundFontNrpnScales()
+{
+    // Read back from a channel of the new synthesiser, which has no voices
+    // yet: 128 data steps above the centre on each generator. The reset
+    // clears what the reading left behind.
+    constexpr int channel = 0;
+
+    for (int generator = 0; generator < numGenerators; ++generator)
+    {
+        fluid->fluid_synth_cc (synth, channel, 99, 120);
+        fluid->fluid_synth_cc (synth, channel, 98, generator);
+        fluid->fluid_synth_cc (synth, channel, 38, 0);
+        fluid->fluid_synth_cc (synth, channel, 6, 65);
+        soundFontNrpnScale[(size_t) generator] = fluid->fluid_synth_get_gen (synth, channel, generator) / 128.0f;
+    }
+
+    fluid->fluid_synth_system_reset (synth);
+    soundFontNrpnSelect.fill (0);
+    channelGensDueMask.fill (0);
 }
 
 void SoundEngine::keepCut (int part) noexcept
@@ -501,13 +557,6 @@ void SoundEngine::silenceCutVoices (int part, int key) noexcept
     }
 }
 
-void SoundEngine::settleBeforeRendering() noexcept
-{
-    for (int part = 0; part < numParts; ++part)
-        if (envelopeOffsetsDueMask[(size_t) part] != 0)
-            giveEnvelopeOffsets (part);
-}
-
 //==============================================================================
 void SoundEngine::controlChange (int part, int c, int v) noexcept
 {
@@ -515,18 +564,34 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
     auto& rpn = rpnStates[(size_t) part];
     auto passOn = [&] { fluid->fluid_synth_cc (synth, part, c, v); };
 
-    // Data entry may reach a SoundFont NRPN, which sets a generator offset
-    // itself: the offsets due go first, as they were measured first.
-    if (c == 6 || c == 38 || c == 96 || c == 97)
-        giveEnvelopeOffsets (part);
-
     switch (c)
     {
         case 0:   pendingBankMsb[(size_t) part] = v; return;
         case 32:  pendingBankLsb[(size_t) part] = v; return;
 
-        case 99:  rpn.parameterMsb = v; rpn.nrpn = true;  passOn(); return;
-        case 98:  rpn.parameterLsb = v; rpn.nrpn = true;  passOn(); return;
+        case 99:
+            rpn.parameterMsb = v;
+            rpn.nrpn = true;
+            soundFontNrpnSelect[(size_t) part] = 0;
+            passOn();
+            return;
+
+        case 98:
+        {
+            rpn.parameterLsb = v;
+            rpn.nrpn = true;
+            passOn();
+
+            // SoundFont NRPNs pick generators above 99 in steps of 100,
+            // 1000 and 10000, and add up the picks until a data entry.
+            int msb = 0;
+            fluid->fluid_synth_get_cc (synth, part, 99, &msb);
+
+            if (msb == 120)
+                soundFontNrpnSelect[(size_t) part] += v == 100 ? 100 : v == 101 ? 1000 : v == 102 ? 10000 : v < 100 ? v : 0;
+
+            return;
+        }
         case 101: rpn.parameterMsb = v; rpn.nrpn = false; passOn(); return;
         case 100: rpn.parameterLsb = v; rpn.nrpn = false; passOn(); return;
 
@@ -552,6 +617,8 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             // The synthesiser's reset lets go of the pedals.
             modWheel[(size_t) part] = 0;
             passOn();
+            dropChannelGens (part);
+            soundFontNrpnSelect[(size_t) part] = 0;
             keepCut (part);
 
             // The synthesiser's reset of all controllers also clears the
@@ -636,7 +703,9 @@ void SoundEngine::dataEntry (int part, int c, int v) noexcept
             return;
         }
 
-        fluid->fluid_synth_cc (synth, part, c, v);
+        if (! soundFontNrpn (part, v))
+            fluid->fluid_synth_cc (synth, part, c, v);
+
         return;
     }
 
@@ -743,9 +812,9 @@ void SoundEngine::applySoundController (int part, int index) noexcept
 
     switch (index)
     {
-        case 0:  fluid->fluid_synth_set_gen (synth, part, genFilterQ, (float) (offset * 3)); return;
-        case 3:  fluid->fluid_synth_set_gen (synth, part, genFilterFc, (float) (offset * 60)); return;
-        case 5:  fluid->fluid_synth_set_gen (synth, part, genVibLfoFreq, (float) (offset * 20)); return;
+        case 0:  setChannelGen (part, genFilterQ, (float) (offset * 3)); return;
+        case 3:  setChannelGen (part, genFilterFc, (float) (offset * 60)); return;
+        case 5:  setChannelGen (part, genVibLfoFreq, (float) (offset * 20)); return;
         case 6:  applyVibratoDepth (part); return;
         default: break;
     }
@@ -754,18 +823,15 @@ void SoundEngine::applySoundController (int part, int index) noexcept
     if (const auto r = findEnvelopeController (index); r >= 0)
     {
         const auto& row = envelopeControllers[r];
-        envelopeOffsetsDueMask[(size_t) part] &= (uint8_t) ~(1u << r);
-        fluid->fluid_synth_set_gen (synth, part, row.generator,
-                                    (float) (offset * (offset > 0 ? row.scaleAbove : row.scaleAtOrBelow)));
+        setChannelGen (part, row.generator, (float) (offset * (offset > 0 ? row.scaleAbove : row.scaleAtOrBelow)));
     }
 }
 
 void SoundEngine::applyTuning (int part) noexcept
 {
     const auto& p = parts[(size_t) part];
-    fluid->fluid_synth_set_gen (synth, part, genCoarseTune, (float) (p.coarse - 64));
-    fluid->fluid_synth_set_gen (synth, part, genFineTune,
-                                (float) (1200.0 * std::log2 (masterTune / 4400.0) + (p.fine - 64)));
+    setChannelGen (part, genCoarseTune, (float) (p.coarse - 64));
+    setChannelGen (part, genFineTune, (float) (1200.0 * std::log2 (masterTune / 4400.0) + (p.fine - 64)));
     fluid->fluid_synth_pitch_wheel_sens (synth, part, p.bendRange);
 }
 
@@ -777,8 +843,8 @@ void SoundEngine::applyFluidSends (int part) noexcept
     // replaces the offset until the part's next program select: that costs
     // mixing, never sound, as the engine does not read those sends.)
     const auto offset = parts[(size_t) part].drum ? 0.0f : -10000.0f;
-    fluid->fluid_synth_set_gen (synth, part, genReverbSend, offset);
-    fluid->fluid_synth_set_gen (synth, part, genChorusSend, offset);
+    setChannelGen (part, genReverbSend, offset);
+    setChannelGen (part, genChorusSend, offset);
 }
 
 void SoundEngine::applyVibratoDepth (int part) noexcept
@@ -786,7 +852,7 @@ void SoundEngine::applyVibratoDepth (int part) noexcept
     const auto& p = parts[(size_t) part];
     const auto cents = modWheel[(size_t) part] / 127.0 * (p.modDepth * 50.0 / 37.0)
                      + juce::jmax (0, p.vibratoDepth - 64) * 1.6;
-    fluid->fluid_synth_set_gen (synth, part, genVibLfoToPitch, (float) cents);
+    setChannelGen (part, genVibLfoToPitch, (float) cents);
 }
 
 void SoundEngine::applyChannelModes() noexcept
@@ -866,6 +932,10 @@ void SoundEngine::resetGm2() noexcept
 {
     if (synth != nullptr)
         fluid->fluid_synth_system_reset (synth);
+
+    // The reset cleared every channel offset: none given before it is due.
+    channelGensDueMask.fill (0);
+    soundFontNrpnSelect.fill (0);
 
     effectsWord.store (SettingsWords::defaultEffects);
     systemWord.store (SettingsWords::defaultSystem);

@@ -58,10 +58,6 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
 
     renderUntil (block, numSamples);
 
-    // What the block's last events left due reaches the synthesiser now, so
-    // that nothing waits past the block.
-    settleBeforeRendering();
-
     // A change of master volume glides over one block.
     const auto gain = (float) std::pow (masterVolume / 127.0, 2.0);
 
@@ -74,9 +70,6 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
 
 void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
 {
-    if (block.pos < target)
-        settleBeforeRendering();
-
     while (block.pos < target)
     {
         const auto h = juce::jmin (target - block.pos, passFrames);
@@ -255,7 +248,12 @@ void SoundEngine::renderUntil (BlockRender& block, int target) noexcept
         clock.lap (StageTimes::effects);
         block.pos += h;
 
-        const auto voices = fluid->fluid_synth_get_active_voice_count (synth);
+        // The synthesiser's own count of active voices runs ahead of the
+        // voices that sound, past the polyphony even, while voices it took
+        // over or ended wait for its next block: count the voices it lists
+        // as playing instead.
+        fluid->fluid_synth_get_voicelist (synth, voiceList.data(), maxVoices, -1);
+        const auto voices = (int) (std::find (voiceList.begin(), voiceList.end(), nullptr) - voiceList.begin());
         voicesNow.store (voices);
 
         if (voices > voicePeak.load())
@@ -315,6 +313,10 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
 
         if (n > bufferedFrames)
         {
+            // The offsets due are heard from the block the synthesiser is
+            // about to render; given now, each goes once through its queue.
+            giveChannelGens();
+
             bufferedFrames = (synthBlockFrames - (n - bufferedFrames) % synthBlockFrames) % synthBlockFrames;
             partsBuffered = partsSounding;
 

@@ -434,8 +434,46 @@ bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
     // audio thread sees either none or every one.
     const auto count = (int) messages.size();
 
-    if (count == 0 || uiMidiFifo.getFreeSpace() < count)
-        return count == 0;
+    if (count == 0)
+        return true;
+
+    // The room that must stay free once these are in: a note-off for each
+    // key left sounding, and a panic unless these end every channel.
+    auto keys = keysQueuedOn;
+    uint32_t channelsEnded = 0;
+
+    for (const auto& m : messages)
+    {
+        if (m.length < 3 || m.bytes[0] < 0x80 || m.bytes[0] >= 0xf0)
+            continue;
+
+        const auto channel = m.bytes[0] & 0x0f;
+        const auto type = m.bytes[0] & 0xf0;
+        const auto key = (size_t) (channel * 128 + (m.bytes[1] & 0x7f));
+
+        if (type == 0x90 && m.bytes[2] > 0)
+        {
+            keys.set (key);
+            channelsEnded &= ~(1u << channel);
+        }
+        else if (type == 0x80 || type == 0x90)
+        {
+            keys.reset (key);
+        }
+        else if (type == 0xb0 && (m.bytes[1] == 120 || m.bytes[1] == 123))
+        {
+            for (size_t k = 0; k < 128; ++k)
+                keys.reset ((size_t) channel * 128 + k);
+
+            channelsEnded |= 1u << channel;
+        }
+    }
+
+    const auto endsAll = channelsEnded == (1u << SynthState::numParts) - 1;
+    const auto keep = (int) keys.count() + (endsAll ? 0 : panicMessages);
+
+    if (uiMidiFifo.getFreeSpace() - count < keep)
+        return false;
 
     int start1, size1, start2, size2;
     uiMidiFifo.prepareToWrite (count, start1, size1, start2, size2);
@@ -443,6 +481,7 @@ bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
     std::copy_n (messages.data() + size1, size2, uiMidiQueue.data() + start2);
     uiMidiFifo.finishedWrite (count);
     messagesQueued += count;
+    keysQueuedOn = keys;
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <span>
 #include <vector>
 
@@ -30,7 +31,19 @@ public:
         with all 128 drum notes edited (30 messages each). */
     static constexpr int queueCapacity = 65536;
     static constexpr int largestTransfer = SynthState::numParts * (64 + PartState::numDrumNotes * 30);
-    static_assert (largestTransfer < queueCapacity);
+
+    /** A full queue never leaves a note sounding: the queue keeps room for a
+        panic (all notes off and all sound off on every channel), unless the
+        last thing queued was one, and for a note-off of every key that a
+        queued note-on started and no note-off, all notes off or all sound
+        off queued since ended. Other messages find the queue full before
+        that room; a panic and a note-off that ends such a key always get
+        in. */
+    static constexpr int panicMessages = 2 * SynthState::numParts;
+
+    /** The messages that fit into an empty queue, none of them a note-on. */
+    static constexpr int editRoom = queueCapacity - 1 - panicMessages;
+    static_assert (largestTransfer < editRoom);
 
     /** Queued messages one block plays at most: a share of the block's time
         rather than whatever piled up while no block ran. 96000 a second (two
@@ -111,7 +124,8 @@ public:
 
     //==============================================================================
     /** [message] Puts a message of up to 3 bytes into the queue for the next
-        block; longer messages are ignored, a full queue drops it. */
+        block; longer messages are ignored, a full queue drops it (see
+        panicMessages for the room a full queue keeps). */
     void queueMidi (const juce::MidiMessage& message);
 
     /** [message] Puts the messages of one edit (an RPN or NRPN with its data
@@ -176,6 +190,7 @@ private:
     std::array<MidiSlot, queueCapacity> uiMidiQueue {};
     juce::AbstractFifo uiMidiFifo { queueCapacity };
     juce::CriticalSection uiMidiLock;
+    std::bitset<SynthState::numParts * 128> keysQueuedOn;    // guarded by uiMidiLock: see panicMessages
     std::atomic<bool> resetRequested { false };
     std::array<PartState, SynthState::numParts> pendingParts {};
     std::atomic<bool> partsPending { false };

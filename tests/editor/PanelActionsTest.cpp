@@ -170,7 +170,7 @@ TEST (PanelActions, AnEditEntersTheQueueWholeOrNotAtAll)
         PartRow::sendInstrumentChoice (1000 + 16 * 40, 4, actions.sendGroup);
     };
 
-    const auto filler = ORV1Processor::queueCapacity - 1 - 2;
+    const auto filler = ORV1Processor::editRoom - 2;
     for (int i = 0; i < filler; ++i)
         actions.send (juce::MidiMessage::controllerEvent (1, 7, 1));
 

@@ -149,11 +149,11 @@ TEST (EditorQueue, AFullQueueDropsAndTheNextBlockMakesRoom)
     ProcessorHarness h;
     auto level = [&] (int value) { return juce::MidiMessage::controllerEvent (1, 7, value); };
 
-    for (int i = 0; i < ORV1Processor::queueCapacity - 1; ++i)
+    for (int i = 0; i < ORV1Processor::editRoom; ++i)
         h.processor.queueMidi (level (1));
 
     h.processor.queueMidi (level (99));     // no room: dropped
-    EXPECT_EQ (h.processor.getNumQueuedMessages(), ORV1Processor::queueCapacity - 1);
+    EXPECT_EQ (h.processor.getNumQueuedMessages(), ORV1Processor::editRoom);
 
     h.process();
     EXPECT_EQ (h.engine().getPartState (0).level, 1);
@@ -200,7 +200,7 @@ TEST (EditorQueue, AGroupThatFindsTooLittleRoomIsDroppedWhole)
         SCOPED_TRACE ("room for " + std::to_string (room));
         ProcessorHarness h;
 
-        const auto filler = ORV1Processor::queueCapacity - 1 - room;
+        const auto filler = ORV1Processor::editRoom - room;
         for (int i = 0; i < filler; ++i)
             h.processor.queueMidi (juce::MidiMessage::controllerEvent (2, 7, 1));
 

@@ -21,7 +21,7 @@
 namespace
 {
     /** One block's worth of busy GM2 traffic on every channel: notes,
-        controllers, sound controllers, RPNs, private and drum NRPNs, bank
+        controllers, sound controllers, RPNs, private, drum and SoundFont NRPNs, bank
         selects with program changes, pressure and bend. */
     juce::MidiBuffer busyBlock (std::mt19937& random, int block, int numSamples)
     {
@@ -61,6 +61,10 @@ namespace
 
         if (block % 97 == 96)
             addNrpn (midi, channel, 88, 127, 0);    // GM2 reset
+
+        // A SoundFont NRPN on any generator, settled with the next synthesiser block.
+        if (block % 7 == 3)
+            addNrpn (midi, channel, 120, (int) (random() % 63u), value());
 
         if (block % 53 == 52)
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 121, 0), 0);
