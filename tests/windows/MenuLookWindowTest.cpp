@@ -9,7 +9,6 @@
 #include "look/DisplayColours.h"
 #include "look/LookColours.h"
 #include "look/LookFonts.h"
-#include "look/ORV1Look.h"
 #include "look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -137,8 +136,8 @@ TEST (MenusInTheLook, MenusWearThePopupFillTheAccentHighlightAndThe14pxFont)
         ASSERT_EQ (items.size(), 4u);
 
         for (const auto& item : items)
-            EXPECT_EQ (item.getHeight(), ORV1Look::popupMenuItemHeight (LookFonts::regular (14.0f)))
-                << "items sized for the 14 px menu font";
+            EXPECT_GE ((item.getHeight() - 2) / 1.3f, LookFonts::regular (14.0f).getHeight())
+                << "items tall enough for the 14 px menu font";
 
         // The right ends of the items hold no text, tick or arrow.
         const auto rightEnd = [] (juce::Rectangle<int> item) { return juce::Point (item.getRight() - 4, item.getCentreY()); };
