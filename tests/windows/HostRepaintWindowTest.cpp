@@ -112,16 +112,17 @@ TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
     ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
         << "the item under the pointer is not highlighted";
     clickOnScreen (item);
-    ASSERT_TRUE (waitFor ([&]
-    {
-        const auto now = mappedTopLevelWindows();
-        return std::find (now.begin(), now.end(), menu) == now.end();
-    })) << "the menu did not close";
 
-    // The pointer rests where the item was; the area shows the editor again.
+    // The pointer rests where the item was; the area shows the editor again,
+    // and the menu's window is gone.
     const auto stale = [&] { return differingPixels (grabScreen (covered), before.getClippedImage (covered - editor.getPosition())); };
     EXPECT_TRUE (waitFor ([&] { return stale() <= covered.getWidth() * covered.getHeight() / 100; }, 5000))
         << stale() << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed menu";
+    EXPECT_TRUE (waitFor ([&]
+    {
+        const auto now = mappedTopLevelWindows();
+        return std::find (now.begin(), now.end(), menu) == now.end();
+    })) << "the menu's window is still mapped";
     writeSnapshot (grabScreen (editor.getUnion (menu)), "screen-host-menu-closed");
 
     host.kill();
