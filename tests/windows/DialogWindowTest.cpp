@@ -156,6 +156,10 @@ TEST (DialogWindows, BoxesOpenWhenTheEditorClosesCloseWithIt)
         return boxes.size() == 2;
     })) << "the manual's box and the question";
 
+    auto* question = boxes.back().getComponent();    // the later box, on top of the other
+    ASSERT_TRUE (runUntil ([&] { return differingPixels (grabScreen (question->getScreenBounds()), snapshot (*question)) == 0; }))
+        << "the question is on the screen";
+
     writeSnapshot (grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
                    "screen-boxes-before-the-editor-closes");
 

@@ -111,6 +111,10 @@ TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
     movePointerTo (item);
     ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
         << "the item under the pointer is not highlighted";
+
+    // A menu takes no click in its first quarter second; a user's hand is
+    // slower than that.
+    juce::Thread::sleep (500);
     clickOnScreen (item);
 
     // The pointer rests where the item was; the area shows the editor again,

@@ -87,7 +87,7 @@ void clickOnScreen (juce::Point<int> at)
     juce::Thread::sleep (50);
     XTestFakeButtonEvent (x.display, 1, True, CurrentTime);
     XSync (x.display, False);
-    juce::Thread::sleep (50);
+    juce::Thread::sleep (100);
     XTestFakeButtonEvent (x.display, 1, False, CurrentTime);
     XSync (x.display, False);
 }
