@@ -280,6 +280,7 @@ TEST (MenusInTheLook, TheHoverOutlineEndsWhenAClickElsewhereDismissesTheMenu)
     WindowedEditor e;
     auto& selector = PartRowInspector::instrument (*e.panel().rows[0]);
     const auto area = e.editor().getLocalArea (&selector, selector.getLocalBounds());
+    const InputHandedBackAfterwards handBack;
     movePointerTo ({ 1, 1 });
     const auto onScreen = [&] { return grabScreen (selector.getScreenBounds()); };
     const auto asDrawn = [&] { return e.editor().createComponentSnapshot (area); };

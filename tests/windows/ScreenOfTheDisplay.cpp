@@ -13,6 +13,16 @@ namespace
 
         ::Display* display;
     };
+
+    // A window may go between listing and asking about it: the X error that
+    // follows is expected, not fatal, while one of these is alive.
+    struct IgnoredXErrors
+    {
+        IgnoredXErrors() : previous (XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; })) {}
+        ~IgnoredXErrors()   { XSetErrorHandler (previous); }
+
+        int (*previous) (::Display*, XErrorEvent*);
+    };
 }
 
 juce::Image grabScreen (juce::Rectangle<int> area)
@@ -75,6 +85,19 @@ void movePointerTo (juce::Point<int> at)
     }
 }
 
+void handBackInput()
+{
+    Connection x;
+
+    if (x.display != nullptr)
+    {
+        const auto screen = DefaultScreen (x.display);
+        XTestFakeMotionEvent (x.display, -1, DisplayWidth (x.display, screen) / 2, DisplayHeight (x.display, screen) / 2, CurrentTime);
+        XSetInputFocus (x.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync (x.display, False);
+    }
+}
+
 void clickOnScreen (juce::Point<int> at)
 {
     Connection x;
@@ -104,6 +127,8 @@ std::vector<juce::Rectangle<int>> mappedTopLevelWindows()
     ::Window* children = nullptr;
     unsigned int count = 0;
 
+    const IgnoredXErrors ignored;
+
     if (XQueryTree (x.display, DefaultRootWindow (x.display), &root, &parent, &children, &count) == 0)
         return areas;
 
@@ -117,6 +142,8 @@ std::vector<juce::Rectangle<int>> mappedTopLevelWindows()
 
     if (children != nullptr)
         XFree (children);
+
+    XSync (x.display, False);   // any error of the calls above arrives while ignored
 
     return areas;
 }

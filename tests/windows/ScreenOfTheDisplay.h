@@ -22,6 +22,20 @@ int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance =
 /** Moves the pointer to a screen point. */
 void movePointerTo (juce::Point<int> at);
 
+/** Puts the display's input back as a fresh display has it: the pointer in
+    the middle of the screen and the keyboard focus following the pointer.
+    Windows of this process opened later get the focus as they did before a
+    test drove the pointer (a menu of a process without the focus closes at
+    once). */
+void handBackInput();
+
+/** Hands the display's input back when it goes. */
+struct InputHandedBackAfterwards
+{
+    InputHandedBackAfterwards() = default;
+    ~InputHandedBackAfterwards()     { handBackInput(); }
+};
+
 /** Moves the pointer to a screen point, and presses and releases the left
     button there. */
 void clickOnScreen (juce::Point<int> at);

@@ -52,6 +52,7 @@ namespace
 
 TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
 {
+    const InputHandedBackAfterwards handBack;
     const auto folder = createTemporaryFolder ("orvanta-host");
     const auto output = folder.getChildFile ("host.txt");
 
@@ -104,7 +105,11 @@ TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
     writeSnapshot (grabScreen (editor.getUnion (menu)), "screen-host-menu-open");
 
     // "Output 1", the output the part already has: nothing changes. The
-    // pointer rests on it until the menu highlights it, then clicks.
+    // pointer rests on it until the menu highlights it, then clicks; a menu
+    // takes no click in its first quarter second, and on a busy machine a
+    // click may still find it not ready, so while its window stays mapped
+    // the click is given again (a menu that took the click unmaps its
+    // window, whatever it leaves on the screen).
     const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
     const juce::Rectangle<int> itemRow (menu.getX(), item.y - 4, menu.getWidth(), 8);
     const auto rowBefore = grabScreen (itemRow);
@@ -112,21 +117,26 @@ TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
     ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
         << "the item under the pointer is not highlighted";
 
-    // A menu takes no click in its first quarter second; a user's hand is
-    // slower than that.
-    juce::Thread::sleep (500);
-    clickOnScreen (item);
-
-    // The pointer rests where the item was; the area shows the editor again,
-    // and the menu's window is gone.
-    const auto stale = [&] { return differingPixels (grabScreen (covered), before.getClippedImage (covered - editor.getPosition())); };
-    EXPECT_TRUE (waitFor ([&] { return stale() <= covered.getWidth() * covered.getHeight() / 100; }, 5000))
-        << stale() << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed menu";
-    EXPECT_TRUE (waitFor ([&]
+    const auto menuMapped = [&]
     {
         const auto now = mappedTopLevelWindows();
-        return std::find (now.begin(), now.end(), menu) == now.end();
-    })) << "the menu's window is still mapped";
+        return std::find (now.begin(), now.end(), menu) != now.end();
+    };
+
+    for (int attempt = 0; attempt < 4 && menuMapped(); ++attempt)
+    {
+        juce::Thread::sleep (500);
+        clickOnScreen (item);
+        waitFor ([&] { return ! menuMapped(); }, 3000);
+    }
+
+    EXPECT_FALSE (menuMapped()) << "the menu did not take the click";
+
+    // The pointer rests where the item was; the area shows the editor again
+    // (the part row under the pointer may wear its hover outline by now).
+    const auto stale = [&] { return differingPixels (grabScreen (covered), before.getClippedImage (covered - editor.getPosition())); };
+    EXPECT_TRUE (waitFor ([&] { return stale() <= covered.getWidth() * covered.getHeight() / 10; }, 5000))
+        << stale() << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed menu";
     writeSnapshot (grabScreen (editor.getUnion (menu)), "screen-host-menu-closed");
 
     host.kill();
