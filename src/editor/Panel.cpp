@@ -6,6 +6,7 @@
 #include "look/LookFonts.h"
 #include "look/PaletteOf.h"
 #include "look/Styling.h"
+#include "widgets/ValueBubbles.h"
 #include "plugin/ORV1Processor.h"
 
 #include <array>
@@ -115,6 +116,9 @@ ORV1Editor::Panel::Panel (ORV1Processor& p)
     voiceDisplay.onDoubleClick = actions.resetPeak;
     voiceDisplay.setTooltip (Lang::translate ("Voices sounding now and the peak. Double-click to reset the peak."));
     addAndMakeVisible (voiceDisplay);
+
+    ValueBubbles::makeLayer (bubbleLayer);
+    addAndMakeVisible (bubbleLayer);
 }
 
 ORV1Editor::Panel::~Panel() = default;
@@ -213,6 +217,8 @@ void ORV1Editor::Panel::paint (juce::Graphics& g)
     const auto& palette = paletteOf (*this);
     const int w = getWidth();
     const int h = getHeight();
+
+    bubbleLayer.setBounds (getLocalBounds());
 
     g.fillAll (palette.background);
 

@@ -98,8 +98,11 @@ public:
     void reportManualNotOpened (const juce::File& file);
     void showUpdateResult (const juce::String& latest);
 
+    /** Over every other child: the knobs' value bubbles show in it. */
+    juce::Component bubbleLayer;
+
     /** Shows menus, boxes and file dialogs; tests put their own in its place. */
-    std::unique_ptr<DialogPresenter> dialogs = std::make_unique<DialogPresenter>();
+    std::unique_ptr<DialogPresenter> dialogs = std::make_unique<DialogPresenter> (this);
 
     /** Opens a document with the system's default application and returns
         at once; the verdict (false when that failed) comes later on the

@@ -26,9 +26,13 @@ namespace
         return folder;
     }
 
-    // JUCE's FileBrowserComponent flags.
+    // JUCE's FileBrowserComponent flags. The framework's own browser (used
+    // where the desktop offers no dialog) lists and picks only what the
+    // flags let it select, so saving selects files too: the user sees the
+    // performances there and can pick the one to replace.
     constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
+    constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::warnAboutOverwriting;
 }
 
 //==============================================================================

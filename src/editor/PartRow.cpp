@@ -14,6 +14,7 @@
 #include "look/MenuInLook.h"
 #include "look/PaletteOf.h"
 #include "widgets/TypedValue.h"
+#include "widgets/ValueBubbles.h"
 
 namespace
 {
@@ -102,6 +103,12 @@ PartRow::~PartRow()
         knob->removeMouseListener (this);
 }
 
+void PartRow::parentHierarchyChanged()
+{
+    for (auto* knob : { &panKnob, &reverbKnob, &chorusKnob })
+        ValueBubbles::enable (*knob);
+}
+
 void PartRow::setupToggle (juce::TextButton& button, juce::uint32 onColour, std::function<void (bool)> callback)
 {
     button.setClickingTogglesState (true);
@@ -122,7 +129,7 @@ void PartRow::setupKnob (juce::Slider& slider, int controller, int defaultValue,
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setRange (0.0, 127.0, 1.0);
     slider.setDoubleClickReturnValue (true, (double) defaultValue, juce::ModifierKeys::altModifier);
-    slider.setPopupDisplayEnabled (true, true, nullptr, 600);
+    ValueBubbles::enable (slider);
     slider.getProperties().set ("bipolar", bipolar);
     slider.onValueChange = [this, &slider, controller] { sendController (controller, (int) slider.getValue()); };
     slider.addMouseListener (this, false);

@@ -68,6 +68,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The knobs' value bubbles follow the row into the editor's bubble layer. */
+    void parentHierarchyChanged() override;
+
 private:
     friend struct PartRowInspector;     // the tests' view of the controls
 

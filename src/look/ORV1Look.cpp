@@ -75,6 +75,25 @@ juce::Font ORV1Look::getPopupMenuFont()
     return LookFonts::regular (14.0f);
 }
 
+int ORV1Look::popupMenuItemHeight (const juce::Font& font)
+{
+    return (int) std::ceil (font.getHeight() * 1.3f) + 2;
+}
+
+void ORV1Look::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                          int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+        return;
+    }
+
+    const auto font = getPopupMenuFont();
+    idealHeight = juce::jmax (standardMenuItemHeight, popupMenuItemHeight (font));
+    idealWidth = font.getStringWidth (text) + idealHeight * 2;
+}
+
 void ORV1Look::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
                                   bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                   const juce::String& text, const juce::String& shortcutKeyText,

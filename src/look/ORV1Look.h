@@ -22,6 +22,10 @@ public:
     void setDisplayColour (int index);
 
     int getDisplayColour() const noexcept             { return displayColour; }
+
+    /** The height of a popup menu item that shows the font at its full
+        height. */
+    static int popupMenuItemHeight (const juce::Font&);
     const Palette& getPalette() const noexcept        { return palette; }
 
     //==============================================================================
@@ -38,6 +42,13 @@ public:
 
     /** Default typeface, regular, 14. */
     juce::Font getPopupMenuFont() override;
+
+    /** Items as tall as the menu font needs to be drawn at its full height:
+        LookAndFeel_V4 draws an item's text at most (height - 2) / 1.3 high,
+        so the items are 1.3 times the font's height plus 2, rounded up.
+        Separators as LookAndFeel_V4 makes them. */
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
 
     /** As LookAndFeel_V4 draws an item, except that an item whose text
         starts with spaces keeps them as an indent (the framework's text

@@ -1,6 +1,7 @@
 #include "LcdKnob.h"
 
 #include "TypedValue.h"
+#include "ValueBubbles.h"
 #include "look/ComponentMarks.h"
 #include "look/LookColours.h"
 #include "look/LookFonts.h"
@@ -13,10 +14,11 @@ LcdKnob::LcdKnob (const juce::String& title_, std::function<juce::String (int)> 
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 127.0, 1.0);
 
-    // The bubble sits on the desktop, so a knob near a page's edge is not
-    // cut off; it shows while dragging, and on hover until the mouse has
-    // rested 600 ms (each move over the knob starts the 600 ms again).
-    slider.setPopupDisplayEnabled (true, true, nullptr, 600);
+    // The bubble shows in the editor's bubble layer, over the whole panel,
+    // so a knob near a page's edge is not cut off; it shows while dragging,
+    // and on hover until the mouse has rested 600 ms (each move over the
+    // knob starts the 600 ms again).
+    ValueBubbles::enable (slider);
     slider.textFromValueFunction = [this] (double v) { return formatter ((int) v); };
 
     slider.onValueChange = [this]
@@ -39,6 +41,11 @@ LcdKnob::LcdKnob (const juce::String& title_, std::function<juce::String (int)> 
 LcdKnob::~LcdKnob()
 {
     slider.removeMouseListener (this);
+}
+
+void LcdKnob::parentHierarchyChanged()
+{
+    ValueBubbles::enable (slider);
 }
 
 int LcdKnob::currentValue() const        { return (int) slider.getValue(); }

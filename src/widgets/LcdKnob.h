@@ -42,6 +42,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The value bubble follows the knob into the editor's bubble layer. */
+    void parentHierarchyChanged() override;
+
     /** The rotary control itself; owners set its range and double-click
         return value directly. */
     juce::Slider slider;

@@ -12,7 +12,7 @@
 namespace
 {
     constexpr int openFlags = 5;      // open mode + can select files
-    constexpr int saveFlags = 130;    // save mode + warn about overwriting
+    constexpr int saveFlags = 134;    // save mode + select files + warn about overwriting
 
     struct DialogEditor  : OpenEditor
     {

@@ -112,7 +112,8 @@ TEST (Panel, ChildrenInTheirStackingOrder)
                                 (juce::Component*) &panel.panicButton, (juce::Component*) &panel.importButton,
                                 (juce::Component*) &panel.performanceButton, (juce::Component*) &panel.soundBankButton,
                                 (juce::Component*) &panel.helpButton, (juce::Component*) &panel.swatches,
-                                (juce::Component*) &panel.languageButton, (juce::Component*) &panel.voiceDisplay })
+                                (juce::Component*) &panel.languageButton, (juce::Component*) &panel.voiceDisplay,
+                                (juce::Component*) &panel.bubbleLayer })
         expected.push_back (c);
 
     const auto& children = panel.getChildren();

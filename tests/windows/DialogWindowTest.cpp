@@ -3,8 +3,10 @@
 // the keyboard and the boxes' own buttons; and the mouse on widgets whose
 // press opens windows of their own.
 
+#include "ScreenOfTheDisplay.h"
 #include "WindowTestSupport.h"
 
+#include "editor/PartRowInspector.h"
 #include "state/PerformanceFile.h"
 #include "support/TemporaryFolder.h"
 #include "support/Tts1ProjectWriter.h"
@@ -12,6 +14,8 @@
 #include "widgets/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -120,7 +124,10 @@ TEST (DialogWindows, DismissedMenuChangesNothingAndTheHelpMenuNamesAMissingManua
     EXPECT_TRUE (runUntil ([] { return findAlertWindow() == nullptr; }));
 }
 
-TEST (DialogWindows, AnAnswerGivenAfterTheEditorClosedDoesNothing)
+// The host closes the editor while its boxes are up: the "Manual" box and
+// the TTS-1 question go with it, answered as cancelled, and nothing is
+// imported.
+TEST (DialogWindows, BoxesOpenWhenTheEditorClosesCloseWithIt)
 {
     auto e = std::make_unique<WindowedEditor>();
     auto& harness = e->harness;
@@ -132,19 +139,108 @@ TEST (DialogWindows, AnAnswerGivenAfterTheEditorClosedDoesNothing)
     const auto bytes = writer.toMemoryBlock();
     project.replaceWithData (bytes.getData(), bytes.getSize());
 
+    e->panel().showMessage ("Manual", "The manual could not be opened.");
     e->panel().readProject (project);     // one instance: straight to the question
-    juce::AlertWindow* question = nullptr;
-    ASSERT_TRUE (runUntil ([&] { return (question = findAlertWindow()) != nullptr; }));
 
-    e->view.reset();                      // the host closes the editor; the box stays up
-    pressButton (*question, "Import");
-    dispatchPendingMessages();
+    std::vector<juce::Component::SafePointer<juce::Component>> boxes;
+    ASSERT_TRUE (runUntil ([&]
+    {
+        boxes.clear();
+        auto& desktop = juce::Desktop::getInstance();
 
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                if (alert->isShowing())
+                    boxes.emplace_back (alert);
+
+        return boxes.size() == 2;
+    })) << "the manual's box and the question";
+
+    auto* question = boxes.back().getComponent();    // the later box, on top of the other
+    ASSERT_TRUE (runUntil ([&] { return differingPixels (grabScreen (question->getScreenBounds()), snapshot (*question)) == 0; }))
+        << "the question is on the screen";
+
+    writeSnapshot (grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
+                   "screen-boxes-before-the-editor-closes");
+
+    e->view.reset();
+    EXPECT_TRUE (runUntil ([&] { return std::all_of (boxes.begin(), boxes.end(), [] (auto& b) { return b == nullptr; }); }))
+        << "a box outlived the editor";
     EXPECT_EQ (findAlertWindow(), nullptr);
+    writeSnapshot (grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
+                   "screen-boxes-after-the-editor-closed");
+
     harness.process();
     EXPECT_EQ (harness.processor.getSynthState().parts[0].program, 0);
 
     e.reset();
+    folder.deleteRecursively();
+}
+
+// Without a dialog of the desktop's the framework's own file browser opens:
+// saving lists the performances already there, and the user can pick one
+// to replace it.
+TEST (DialogWindows, TheSaveDialogListsThePerformancesThereAndPicksOne)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file dialog would open";
+
+    WindowedEditor e;
+    auto& panel = e.panel();
+    const auto folder = createTemporaryFolder ("orvanta-windows");
+    folder.getChildFile ("notes.txt").replaceWithText ("not a performance");
+    panel.performanceChosen (true, folder.getChildFile ("Live 1.orvperf"));   // saved once: the folder is remembered
+    ASSERT_TRUE (folder.getChildFile ("Live 1.orvperf").existsAsFile());
+
+    panel.choosePerformance (true);
+
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (runUntil ([&]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                if (box->isShowing())
+                    dialog = box;
+
+        return dialog != nullptr;
+    })) << "no file dialog";
+
+    auto* list = findChild<juce::FileListComponent> (*dialog);
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (list, nullptr);
+    ASSERT_NE (browser, nullptr);
+
+    EXPECT_TRUE (runUntil ([&] { return list->getModel()->getNumRows() == 1; })) << "rows listed: " << list->getModel()->getNumRows();
+
+    if (list->getModel()->getNumRows() == 1)
+    {
+        // The user clicks the row.
+        runUntil ([&] { list->updateContent(); return list->getNumRowsOnScreen() > 0 && list->getComponentForRowNumber (0) != nullptr; });
+        const auto row = dialog->getLocalArea (list, list->getRowPosition (0, true)).getCentre();
+        WindowMouse mouse (*dialog);
+        mouse.press (row);
+        mouse.release (row);
+        EXPECT_EQ (list->getSelectedFile (0).getFileName(), "Live 1.orvperf");
+        EXPECT_EQ (browser->getSelectedFile (0).getFileName(), "Live 1.orvperf");
+        EXPECT_TRUE (browser->currentFileIsValid());
+    }
+
+    runUntil ([&] { return dialog->isShowing(); });
+    writeSnapshot (grabScreen (dialog->getScreenBounds()), "screen-save-dialog");
+
+    dialog->exitModalState (0);
+    EXPECT_TRUE (runUntil ([&]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)) != nullptr)
+                return false;
+
+        return true;
+    }));
     folder.deleteRecursively();
 }
 
@@ -234,4 +330,59 @@ TEST (MouseInAWindow, AKnobHeldByTheUserKeepsItsValueThroughARefresh)
     EXPECT_EQ (recorder.whole, 0);
 
     knob.removeFromDesktop();
+}
+
+// A knob's value bubble shows inside the editor's window, over the panel,
+// not as a desktop window of its own: a part row's knob and an effects
+// knob, each dragged by the mouse.
+TEST (MouseInAWindow, ValueBubblesShowInsideTheEditor)
+{
+    WindowedEditor e;
+    auto& panel = e.panel();
+
+    const std::vector<std::pair<const char*, std::function<juce::Slider&()>>> knobs {
+        { "part row pan", [&]() -> juce::Slider& { return PartRowInspector::pan (*panel.rows[0]); } },
+        { "effects knob", [&]() -> juce::Slider&
+          {
+              panel.showPage (ORV1Editor::Panel::effectsPageIndex);
+              return findChild<LcdKnob> (*panel.effectsPage)->slider;
+          } },
+    };
+
+    for (const auto& [name, knobOf] : knobs)
+    {
+        SCOPED_TRACE (name);
+        auto& slider = knobOf();
+        ASSERT_TRUE (runUntil ([&] { return slider.isShowing(); }));
+        const auto centre = e.editor().getLocalPoint (&slider, slider.getLocalBounds().getCentre());
+        WindowMouse mouse (e.editor());
+
+        mouse.press (centre);
+        mouse.dragTo (centre - juce::Point<int> (0, 12));
+
+        juce::BubbleComponent* bubble = nullptr;
+        EXPECT_TRUE (runUntil ([&] { return (bubble = findChild<juce::BubbleComponent> (e.editor())) != nullptr && bubble->isShowing(); }))
+            << "no bubble inside the editor";
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 1) << "only the editor's window is on the desktop";
+
+        if (bubble != nullptr)
+        {
+            EXPECT_FALSE (bubble->isOnDesktop());
+            EXPECT_TRUE (e.editor().getLocalBounds().contains (e.editor().getLocalArea (bubble, bubble->getLocalBounds())))
+                << "the bubble lies within the editor";
+            EXPECT_EQ (bubble->getComponentAt (bubble->getLocalBounds().getCentre()), nullptr)
+                << "the bubble takes no mouse event";
+
+            // On the screen the bubble's corners, outside its rounded
+            // outline, show the editor beneath, not a black rectangle.
+            const auto area = bubble->getScreenBounds();
+            ASSERT_TRUE (runUntil ([&] { return differingPixels (grabScreen (area), e.editor().createComponentSnapshot (e.editor().getLocalArea (bubble, bubble->getLocalBounds()))) <= 4; }))
+                << "the screen shows the bubble as the editor draws it";
+            const auto corner = grabScreen (area).getPixelAt (0, 0);
+            EXPECT_NE (corner, juce::Colours::black);
+            writeSnapshot (grabScreen (area.expanded (40)), juce::String ("screen-value-bubble-") + (name[0] == 'p' ? "row" : "effects"));
+        }
+
+        mouse.release (centre - juce::Point<int> (0, 12));
+    }
 }

@@ -2,6 +2,7 @@
 // a window of its own on the desktop, outside the editor, drawn in the
 // editor's look and display colour.
 
+#include "ScreenOfTheDisplay.h"
 #include "WindowTestSupport.h"
 
 #include "editor/PartRowInspector.h"
@@ -50,6 +51,33 @@ namespace
     {
         juce::PopupMenu::dismissAllActiveMenus();
         runUntil ([&] { return findMenuWindow (e.editor()) == nullptr; });
+    }
+
+    // The first and last columns of an item's ink, in the item's
+    // coordinates, inside a margin that keeps the menu's frame out; the
+    // item's own background is taken at the margin's right end.
+    juce::Range<int> inkSpan (const juce::Image& image, juce::Rectangle<int> item, int margin)
+    {
+        const auto background = image.getPixelAt (item.getRight() - margin, item.getCentreY());
+        const auto inkAt = [&] (int x)
+        {
+            for (int y = item.getY(); y < item.getBottom(); ++y)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (std::abs (p.getRed() - background.getRed()) + std::abs (p.getGreen() - background.getGreen())
+                      + std::abs (p.getBlue() - background.getBlue()) > 150)
+                    return true;
+            }
+
+            return false;
+        };
+
+        int first = item.getX() + margin, last = item.getRight() - margin;
+
+        while (first < last && ! inkAt (first))  ++first;
+        while (last > first && ! inkAt (last))   --last;
+
+        return { first - item.getX(), last - item.getX() + 1 };
     }
 
     int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
@@ -108,8 +136,8 @@ TEST (MenusInTheLook, MenusWearThePopupFillTheAccentHighlightAndThe14pxFont)
         ASSERT_EQ (items.size(), 4u);
 
         for (const auto& item : items)
-            EXPECT_EQ (item.getHeight(), juce::roundToInt (LookFonts::regular (14.0f).getHeight() * 1.3f))
-                << "items sized for the 14 px menu font";
+            EXPECT_GE ((item.getHeight() - 2) / 1.3f, LookFonts::regular (14.0f).getHeight())
+                << "items tall enough for the 14 px menu font";
 
         // The right ends of the items hold no text, tick or arrow.
         const auto rightEnd = [] (juce::Rectangle<int> item) { return juce::Point (item.getRight() - 4, item.getCentreY()); };
@@ -255,4 +283,67 @@ TEST (MenusInTheLook, AMenuOpenWhenTheEditorClosesGoesWithIt)
     harness.process();
     EXPECT_EQ (harness.processor.getSynthState().output[0], outputBefore);
     e.reset();
+}
+
+// The items' text is drawn in the 14 px "Regular" font, not shrunk to fit
+// the item: measured as the width of its ink in the menu window.
+TEST (MenusInTheLook, ItemTextIsDrawnInThe14pxFont)
+{
+    WindowedEditor e;
+    e.panel().performanceButton.triggerClick();
+    auto* menu = waitForMenus (e, 1);
+    ASSERT_NE (menu, nullptr) << "no performance menu";
+
+    const auto image = drawn (*menu);
+    writeSnapshot (image, "menu-performance");
+    const auto items = itemAreas (*menu);
+    ASSERT_EQ (items.size(), 2u);
+
+    const auto font = LookFonts::regular (14.0f);
+    const juce::StringArray texts { "Load performance...", "Save performance..." };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (texts[i]);
+        const auto ink = inkSpan (image, items[(size_t) i], 8);
+        const auto inkWidth = (float) ink.getLength();
+        EXPECT_NEAR (inkWidth, font.getStringWidthFloat (texts[i]), 3.0f)
+            << "at 12.3 px it would be " << font.withHeight (12.3f).getStringWidthFloat (texts[i]);
+    }
+
+    closeMenus (e);
+}
+
+// The instrument selector that opened a menu loses its hover outline on the
+// screen once the menu is dismissed by a click elsewhere, though the menu
+// kept the mouse's leaving from it.
+TEST (MenusInTheLook, TheHoverOutlineEndsWhenAClickElsewhereDismissesTheMenu)
+{
+    WindowedEditor e;
+    auto& selector = PartRowInspector::instrument (*e.panel().rows[0]);
+    const auto area = e.editor().getLocalArea (&selector, selector.getLocalBounds());
+    const InputHandedBackAfterwards handBack;
+    movePointerTo ({ 1, 1 });
+    const auto onScreen = [&] { return grabScreen (selector.getScreenBounds()); };
+    const auto asDrawn = [&] { return e.editor().createComponentSnapshot (area); };
+
+    // The pointer comes over the selector, then clicks it, and then clicks
+    // the panel's lower left corner: the display's own events.
+    movePointerTo (selector.getScreenBounds().getCentre());
+    ASSERT_TRUE (runUntil ([&] { return selector.isMouseOver(); }));
+    const auto hovered = asDrawn();
+    ASSERT_TRUE (runUntil ([&] { return differingPixels (onScreen(), hovered) == 0; })) << "the outline shows the hover";
+    writeSnapshot (onScreen(), "screen-selector-hovered");
+
+    clickOnScreen (selector.getScreenBounds().getCentre());
+    ASSERT_NE (waitForMenus (e, 1), nullptr) << "no instrument menu";
+
+    clickOnScreen (e.editor().getScreenBounds().getBottomLeft() + juce::Point<int> (6, -6));
+    ASSERT_TRUE (runUntil ([&] { return findMenuWindow (e.editor()) == nullptr; })) << "the click dismissed the menu";
+
+    const auto plain = asDrawn();
+    ASSERT_GT (differingPixels (plain, hovered), 0) << "the hover outline differs from the plain one";
+    EXPECT_TRUE (runUntil ([&] { return differingPixels (onScreen(), plain) == 0; }))
+        << differingPixels (onScreen(), hovered) << " pixels still as hovered";
+    writeSnapshot (onScreen(), "screen-selector-after-the-menu");
 }

@@ -28,6 +28,22 @@ inline bool runUntil (Condition condition)
     return true;
 }
 
+// The first descendant of the component, depth first, of the type.
+template <typename Type>
+Type* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+
+        if (auto* found = findChild<Type> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
 inline juce::AlertWindow* findAlertWindow()
 {
     auto& desktop = juce::Desktop::getInstance();

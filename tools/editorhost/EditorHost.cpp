@@ -3,7 +3,11 @@
 // resizes the window as a host would, and closes everything again. Prints
 // "key: value" lines; exits 0 only when every step worked.
 //
-//   OrvantaEditorHost <bundle.vst3> [seconds]
+//   OrvantaEditorHost <bundle.vst3> [seconds] [idle]
+//
+// With "idle" nothing plays and the window keeps its size: the editor sits
+// still for the given time (a test drives it through the display
+// meanwhile), and its place on the screen is printed first.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,6 +63,7 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI gui;
     const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const double seconds = argc > 2 ? juce::String (argv[2]).getDoubleValue() : 3.0;
+    const bool idle = argc > 3 && juce::String (argv[3]) == "idle";
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
@@ -87,6 +92,27 @@ int main (int argc, char** argv)
 
     auto window = std::make_unique<HostWindow> (*editor);
     print ("window.onDesktop", window->isOnDesktop() ? "yes" : "no");
+
+    if (idle)
+    {
+        juce::Timer::callAfterDelay (200, [&editor]
+        {
+            const auto b = editor->getScreenBounds();
+            print ("editor.screen", juce::String (b.getX()) + " " + juce::String (b.getY()) + " "
+                                      + juce::String (b.getWidth()) + " " + juce::String (b.getHeight()));
+        });
+        juce::Timer::callAfterDelay (juce::roundToInt (seconds * 1000.0),
+                                     [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+
+        window->clearContentComponent();
+        window.reset();
+        editor.reset();
+        plugin->releaseResources();
+        plugin.reset();
+        print ("closed", "yes");
+        return 0;
+    }
 
     // All 16 parts play a chord that changes every half second, in real time.
     std::atomic<bool> playing { true };
