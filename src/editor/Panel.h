@@ -75,6 +75,11 @@ public:
     void chooseSoundFont();
     void switchSoundBank (const juce::String& path);
 
+    /** [message] Forgets the folders of the last sound bank and the last
+        performance chosen, which every editor of the process shares: the
+        next dialogs open as in a fresh process. */
+    static void forgetChosenFolders();
+
     /** [message] Performances: the menu, and the dialog that saves or loads
         one; performanceChosen handles the dialog's answer (asking first when
         a save would replace another existing file than the one chosen), and

@@ -9,21 +9,28 @@ namespace
 {
     using SafePanel = juce::Component::SafePointer<ORV1Editor::Panel>;
 
-    // Remembered for the process, shared by every editor: the folder of the
-    // last sound bank chosen (empty until then) ...
-    juce::File& lastSoundFontFolder()
+    // Remembered for the process, shared by every editor: the folders of the
+    // last sound bank and the last performance chosen (empty until then).
+    struct ChosenFolders
     {
-        static juce::File folder;
-        return folder;
+        juce::File soundFont, performances;
+    };
+
+    ChosenFolders& chosenFolders()
+    {
+        static ChosenFolders folders;
+        return folders;
     }
 
-    // ... and the folder of performances, the documents folder's
-    // Orvanta/Performances until a performance file is chosen.
-    juce::File& performancesFolder()
+    // The folder of performances: the documents folder's Orvanta/Performances
+    // (as the documents folder is now) until a performance file is chosen.
+    juce::File performancesFolder()
     {
-        static juce::File folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                       .getChildFile ("Orvanta").getChildFile ("Performances");
-        return folder;
+        const auto& chosen = chosenFolders().performances;
+
+        return chosen != juce::File() ? chosen
+                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                            .getChildFile ("Orvanta").getChildFile ("Performances");
     }
 
     // JUCE's FileBrowserComponent flags. The framework's own browser (used
@@ -36,6 +43,11 @@ namespace
 }
 
 //==============================================================================
+void ORV1Editor::Panel::forgetChosenFolders()
+{
+    chosenFolders() = {};
+}
+
 void ORV1Editor::Panel::showMessage (const juce::String& title, const juce::String& text)
 {
     dialogs->showBox (juce::MessageBoxOptions()
@@ -76,14 +88,14 @@ void ORV1Editor::Panel::chooseSoundFont()
     const auto path = processor.getEngine().getSoundBankPath();
     const auto current = path.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (path)
                                            : juce::File();
-    const auto initial = current.existsAsFile() ? current : lastSoundFontFolder();
+    const auto initial = current.existsAsFile() ? current : chosenFolders().soundFont;
 
     dialogs->launchChooser (chooser, Lang::translate ("Choose a SoundFont"), initial, "*.sf2;*.sf3", openFlags, [safe = SafePanel (this)] (const juce::File& file)
     {
         if (safe == nullptr || ! file.existsAsFile())
             return;
 
-        lastSoundFontFolder() = file.getParentDirectory();
+        chosenFolders().soundFont = file.getParentDirectory();
         safe->switchSoundBank (file.getFullPathName());
     });
 }
@@ -149,7 +161,7 @@ void ORV1Editor::Panel::performanceChosen (bool save, const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    performancesFolder() = chosen.getParentDirectory();
+    chosenFolders().performances = chosen.getParentDirectory();
 
     if (save)
     {

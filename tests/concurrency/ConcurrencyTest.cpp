@@ -106,15 +106,27 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
         return true;
     };
 
+    // The engine holding the last parts is not enough: the last round sends
+    // the same parts three times, and between two of those transfers the
+    // engine holds them already, while the next one, still queued, gives
+    // the kit's keys their defaults (its program change) before it sends
+    // the edits again. So the audio thread stops only once nothing is
+    // queued and no transfer waits for room (with the queue empty, a
+    // waiting transfer always finds it): what a block took from the queue,
+    // it plays before the thread returns.
+    auto everythingPlayed = [&]
+    {
+        const bool drained = h.processor.getNumQueuedMessages() == 0;
+        h.processor.queueWaitingTransfer();
+        return drained && h.processor.getNumQueuedMessages() == 0 && engineHoldsLastTransfer();
+    };
+
     // A transfer that found the queue full waits for room; under a
     // sanitizer's slowdown the audio thread may take its time to make it.
     int ticks = 0;
 
-    for (; ticks < 12000 && ! engineHoldsLastTransfer(); ++ticks)
-    {
-        h.processor.queueWaitingTransfer();
+    for (; ticks < 12000 && ! everythingPlayed(); ++ticks)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
 
     std::cout << "settled after " << ticks << " ticks of 50 ms" << std::endl;
 

@@ -25,6 +25,9 @@ ScopedLanguage::~ScopedLanguage()
 
 OpenEditor::OpenEditor (double scale, int colour)
 {
+    // Dialogs remember the folders chosen for the whole process: each test
+    // starts from none, whatever ran before it.
+    ORV1Editor::Panel::forgetChosenFolders();
     harness.processor.uiScale.store (scale);
     harness.processor.displayColour.store (colour);
     view.reset (harness.processor.createEditorIfNeeded());

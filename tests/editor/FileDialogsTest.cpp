@@ -130,9 +130,8 @@ TEST (PerformanceDialogs, SavedPerformanceLoadsBackAndLeavesMuteSoloBankScaleAnd
     EXPECT_EQ (save.title, "Save performance");
     EXPECT_EQ (save.flags, saveFlags);
     EXPECT_EQ (save.patterns, "*.orvperf");
-    EXPECT_EQ (save.initial.getFileName(), "Performance.orvperf");
-    EXPECT_EQ (save.initial.getParentDirectory().getFileName(), "Performances");
-    EXPECT_EQ (save.initial.getParentDirectory().getParentDirectory().getFileName(), "Orvanta");
+    // The documents folder of this user, whatever editors chose before.
+    EXPECT_EQ (save.initial, e.home.folder().getChildFile ("Documents/Orvanta/Performances/Performance.orvperf"));
     EXPECT_TRUE (save.initial.getParentDirectory().isDirectory());
 
     // A name with another extension writes the performance extension.

@@ -156,7 +156,15 @@ TEST (AudioThread, TheAuditSeesAllocationsAndWaits)
         held.unlock();
     });
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    // The audit counts the wait before the waiter blocks: release only then
+    // (a pause of fixed length may end before a busy machine has even run
+    // the waiter, which then finds the lock free). A broken audit fails
+    // after a long while instead of hanging.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    while (AudioThreadAudit::counts().lockWaits == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+
     release = true;
     holder.join();
     waiter.join();
