@@ -18,7 +18,8 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 # DejaVu Sans and DejaVu Sans Mono cover the six UI languages. JUCE finds the
 # font folders through /etc/fonts/fonts.conf (fontconfig-config).
 # xvfb, xauth, x11-utils (xprop): the editor test opens the bundle's editor in
-# a real window on a virtual display.
+# a real window on a virtual display; libxtst-dev: the window tests move and
+# click the display's pointer as a hand does (XTEST).
 as_root apt-get update
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build ccache pkg-config \
@@ -29,7 +30,7 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
     clang libclang-rt-14-dev \
     libcurl4-gnutls-dev \
     groff \
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils libxtst-dev
 
 # What the VST3 checkers that CI runs on the bundle need at run time
 # (tools/checkers): Steinberg's validator, and pluginval with its editor

@@ -48,22 +48,3 @@ tresult PLUGIN_API EventsForJuce::getEvent (int32 index, Vst::Event& e)
     return result;
 }
 
-tresult PLUGIN_API EventsForJuce::addEvent (Vst::Event&)
-{
-    return kResultFalse;
-}
-
-tresult PLUGIN_API EventsForJuce::queryInterface (const TUID queriedIid, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-
-    if (FUnknownPrivate::iidEqual (queriedIid, Vst::IEventList::iid) || FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid))
-    {
-        *obj = static_cast<Vst::IEventList*> (this);
-        return kResultOk;
-    }
-
-    *obj = nullptr;
-    return kNoInterface;
-}

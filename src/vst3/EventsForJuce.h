@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst3/Vst3Sdk.h"
+#include "vst3/InputEventList.h"
 
 //==============================================================================
 /** A host's event list as JUCE's wrapper may read it: the same events, less
@@ -17,7 +17,7 @@
     [audio] Never allocates; an event costs at most one bounded scan of its
     data bytes.
 */
-class EventsForJuce final  : public Steinberg::Vst::IEventList
+class EventsForJuce final  : public InputEventList
 {
 public:
     /** The longest message JUCE's MIDI buffer steps over correctly. */
@@ -36,13 +36,6 @@ public:
     //==============================================================================
     Steinberg::int32 PLUGIN_API getEventCount() override;
     Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;
-    Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event&) override;
-
-    /** It lives inside the component proxy and only for the duration of a
-        process call, so references are not counted. */
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override    { return 1; }
 
 private:
     Steinberg::Vst::IEventList* source = nullptr;

@@ -84,22 +84,3 @@ tresult PLUGIN_API KeptHostEvents::getEvent (int32 index, Vst::Event& e)
     return kResultOk;
 }
 
-tresult PLUGIN_API KeptHostEvents::addEvent (Vst::Event&)
-{
-    return kResultFalse;
-}
-
-tresult PLUGIN_API KeptHostEvents::queryInterface (const TUID queriedIid, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-
-    if (FUnknownPrivate::iidEqual (queriedIid, Vst::IEventList::iid) || FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid))
-    {
-        *obj = static_cast<Vst::IEventList*> (this);
-        return kResultOk;
-    }
-
-    *obj = nullptr;
-    return kNoInterface;
-}

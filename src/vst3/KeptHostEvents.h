@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst3/Vst3Sdk.h"
+#include "vst3/InputEventList.h"
 
 #include <array>
 #include <atomic>
@@ -25,7 +25,7 @@
     [audio] keep(), withBlock() and every IEventList call: never allocates,
     never waits. [any] discardKept().
 */
-class KeptHostEvents final  : public Steinberg::Vst::IEventList
+class KeptHostEvents final  : public InputEventList
 {
 public:
     static constexpr int capacity = 8192;
@@ -49,13 +49,6 @@ public:
     //==============================================================================
     Steinberg::int32 PLUGIN_API getEventCount() override;
     Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;
-    Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event&) override;
-
-    /** It lives inside the component proxy and only for the duration of a
-        process call, so references are not counted. */
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override    { return 1; }
 
 private:
     void takeDiscard() noexcept;

@@ -500,19 +500,3 @@ tresult PLUGIN_API ParameterMidiEventList::getEvent (int32 index, Vst::Event& e)
     return kResultOk;
 }
 
-tresult PLUGIN_API ParameterMidiEventList::addEvent (Vst::Event&)
-{
-    return kResultFalse;
-}
-
-tresult PLUGIN_API ParameterMidiEventList::queryInterface (const TUID queriedIid, void** obj)
-{
-    if (FUnknownPrivate::iidEqual (queriedIid, Vst::IEventList::iid) || FUnknownPrivate::iidEqual (queriedIid, FUnknown::iid))
-    {
-        *obj = static_cast<Vst::IEventList*> (this);
-        return kResultOk;
-    }
-
-    *obj = nullptr;
-    return kNoInterface;
-}

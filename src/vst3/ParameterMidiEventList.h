@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst3/Vst3Sdk.h"
+#include "vst3/InputEventList.h"
 
 #include <array>
 #include <atomic>
@@ -58,7 +58,7 @@
 
     [audio] collect() and every IEventList call. Never allocates, never waits.
 */
-class ParameterMidiEventList final  : public Steinberg::Vst::IEventList
+class ParameterMidiEventList final  : public InputEventList
 {
 public:
     /** Messages a block's own points make at most, and messages kept from
@@ -98,14 +98,6 @@ public:
     Steinberg::int32 PLUGIN_API getEventCount() override;
     Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;
 
-    /** The list is the host's input: nothing may be added. */
-    Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event&) override;
-
-    /** It lives inside the component proxy and only for the duration of a
-        process call, so references are not counted. */
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override    { return 1; }
 
 private:
     struct Message
