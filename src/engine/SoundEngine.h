@@ -339,6 +339,7 @@ private:
     void measureSoundFontNrpnScales();
     void keepCut (int part) noexcept;
     void silenceCutVoices (int part, int key) noexcept;
+    void setChannelMode (int part) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundEngine)
 };

@@ -860,11 +860,7 @@ void SoundEngine::applyChannelModes() noexcept
     fluid->fluid_synth_reset_basic_channel (synth, -1);
 
     for (int channel = 0; channel < numParts; ++channel)
-    {
-        fluid->fluid_synth_set_basic_channel (synth, channel,
-                                              parts[(size_t) channel].mono ? channelModeOmniOffMono : channelModeOmniOffPoly, 1);
-        fluid->fluid_synth_set_portamento_mode (synth, channel, portamentoEachNote);
-    }
+        setChannelMode (channel);
 }
 
 void SoundEngine::applyChannelMode (int part) noexcept
@@ -873,6 +869,11 @@ void SoundEngine::applyChannelMode (int part) noexcept
     // the mode only of a channel in no group: this one is taken out of its
     // group and set alone.
     fluid->fluid_synth_reset_basic_channel (synth, part);
+    setChannelMode (part);
+}
+
+void SoundEngine::setChannelMode (int part) noexcept
+{
     fluid->fluid_synth_set_basic_channel (synth, part,
                                           parts[(size_t) part].mono ? channelModeOmniOffMono : channelModeOmniOffPoly, 1);
     fluid->fluid_synth_set_portamento_mode (synth, part, portamentoEachNote);

@@ -291,20 +291,20 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
             keptEvents.keep (data.inputEvents);
             midiEvents.collect (data.inputParameterChanges, nullptr, true);
             forJuce.inputEvents = nullptr;
-
-            if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
-                forJuce.inputParameterChanges = &parameterChanges;
-
-            return processor->process (forJuce);
         }
+        else
+        {
+            forJuce.inputEvents = keptEvents.withBlock (data.inputEvents);
 
-        forJuce.inputEvents = keptEvents.withBlock (data.inputEvents);
-
-        if (midiEvents.collect (data.inputParameterChanges, forJuce.inputEvents, false))
-            forJuce.inputEvents = &midiEvents;
+            if (midiEvents.collect (data.inputParameterChanges, forJuce.inputEvents, false))
+                forJuce.inputEvents = &midiEvents;
+        }
 
         if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
             forJuce.inputParameterChanges = &parameterChanges;
+
+        if (isFlush)
+            return processor->process (forJuce);
 
         // The processor plays the block's MIDI in order from our buffer, and
         // JUCE reads no events; before setupProcessing, JUCE reads them.
