@@ -164,7 +164,7 @@ void ORV1Editor::Panel::refresh()
         const bool solo = engine.soloed[i].load();
         const bool mute = engine.muted[i].load();
         const int activity = engine.activity[i].exchange (0);
-        rows[i]->update (engine.getPartState (p), activity, mute, solo, silenced, output);
+        rows[i]->update (processor.getPartState (p), activity, mute, solo, silenced, output);
     }
 
     voiceDisplay.setCounts (engine.voicesNow.load(), engine.voicePeak.load());

@@ -51,7 +51,7 @@ PanelActions::PanelActions (ORV1Processor& p, MidiSink midiSink)
     };
 
     programName = [proc] (int bank, int program) { return proc->getEngine().presetName (bank, program); };
-    getPart     = [proc] (int part) { return proc->getEngine().getPartState (part); };
+    getPart     = [proc] (int part) { return proc->getPartState (part); };
 
     getEffects = [proc] { return SettingsWords::unpackEffects (proc->getEngine().effectsWord.load()); };
     setEffects = [proc] (const EffectSettings& e) { proc->getEngine().effectsWord.store (SettingsWords::packEffects (e)); };

@@ -47,7 +47,8 @@ public:
         std::vector<juce::Button*> toggles;     // stacked at the left
     };
 
-    /** [message] getPart reads part 0..15 from the engine, send hands one
+    /** [message] getPart reads part 0..15 as the processor shows it (the
+        engine's, with the edits still queued for it), send hands one
         message to the processor's queue and sendGroup the messages of one
         edit, all or none of them; programName names a bank's preset. */
     PartEditPage (std::function<PartState (int)> getPart, SendFunction send,

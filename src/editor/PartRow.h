@@ -17,7 +17,8 @@
 
     Every sound control sends the MIDI message a MIDI track would send on the
     part's channel; mute, solo, output and the edit page go to the panel's
-    function objects. The row shows what the engine reports through update(),
+    function objects. The row shows what the processor reports through
+    update() (the engine's part with the edits still queued for it),
     so a control the user moves shows its value at once while the row's
     state follows at the next refresh.
 
@@ -43,7 +44,7 @@ public:
     std::function<void()> onEdit;               // opens the part-edit page for this part
     std::function<void (int)> onOutputChange;   // the output 0..3 chosen in the output menu
 
-    /** [message] Shows the engine's state of the part; called by the panel's
+    /** [message] Shows the state of the part; called by the panel's
         refresh. Repaints only what changed. */
     void update (const PartState& ps, int activity, bool mute, bool solo, bool silenced, int output);
 

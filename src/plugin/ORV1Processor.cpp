@@ -87,11 +87,13 @@ namespace
         leave an edit half sent, up to tail more to finish it: what comes
         first in the next block (host-parameter NRPNs) and the host's own
         events would otherwise come in between, taking an RPN's selection
-        over or choosing the bank of the program change. Returns how many. */
-    int drainQueue (juce::AbstractFifo& fifo, const MidiSlot* queue, SlotWriter& target, int limit, int tail) noexcept
+        over or choosing the bank of the program change. Takes none beyond
+        the first available ones. Returns how many. */
+    int drainQueue (juce::AbstractFifo& fifo, const MidiSlot* queue, SlotWriter& target,
+                    int available, int limit, int tail) noexcept
     {
         int start1, size1, start2, size2;
-        fifo.prepareToRead (juce::jmin (fifo.getNumReady(), limit), start1, size1, start2, size2);
+        fifo.prepareToRead (juce::jmin (available, limit), start1, size1, start2, size2);
         target.append (queue + start1, size1);
         target.append (queue + start2, size2);
         fifo.finishedRead (size1 + size2);
@@ -100,7 +102,7 @@ namespace
         if (taken < limit)
             return taken;   // the whole queue, so nothing was cut short
 
-        for (; tail > 0 && fifo.getNumReady() > 0; --tail, ++taken)
+        for (; tail > 0 && taken < available; --tail, ++taken)
         {
             const auto written = target.written();
 
@@ -202,8 +204,22 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
     }
 
-    if (resetRequested.exchange (false))
+    // Counted before the reset request is looked at: a reset asked for after
+    // that look comes after every message counted here (requestReset).
+    auto available = uiMidiFifo.getNumReady();
+
+    if (const auto resetAt = resetRequested.exchange (noReset); resetAt != noReset)
+    {
+        available -= skipQueuedBefore (resetAt, available);
+
+        // The settings words took their defaults when the reset was asked
+        // for: what they hold now was set since, and stays.
+        const auto effects = engine.effectsWord.load();
+        const auto system = engine.systemWord.load();
         engine.resetGm2();
+        engine.effectsWord.store (effects);
+        engine.systemWord.store (system);
+    }
 
     // At sample 0 the engine plays the host-parameter NRPNs, then the oldest
     // queued messages, as many as the block's length allows, then the host's
@@ -212,7 +228,7 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     SlotWriter atStart (blockStart.data(), blockStart.size());
     applyHostParameters (atStart);
     const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
-    const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, limit, maxSequenceTail);
+    const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, available, limit, maxSequenceTail);
 
     engine.renderBlock (buffer, outputChannels(), atStart.written(), directHostMidi.select (hostMidi));
 
@@ -278,16 +294,26 @@ void ORV1Processor::settlePendingParts (int drained) noexcept
         return;
     }
 
-    // The transfer is played once the queue has been drained past its last
-    // message. A transfer being queued right now holds the lock: try again
-    // at the next block rather than wait.
+    // The pending parts are played once the queue has been drained past the
+    // last message they took in, and no reset waits. A writer of the queue
+    // holds the lock right now: try again at the next block rather than wait.
     if (pendingLock.tryEnter())
     {
-        if (! transferWaiting && messagesDrained >= transferEnd)
+        if (! transferWaiting && resetRequested.load() == noReset && messagesDrained >= pendingEnd)
             partsPending.store (false);
 
         pendingLock.exit();
     }
+}
+
+int ORV1Processor::skipQueuedBefore (int64_t position, int available) noexcept
+{
+    // What was queued before a reset would be undone by it: it is passed
+    // over unplayed, in one step whatever its length.
+    const auto skipped = (int) juce::jlimit<int64_t> (0, available, position - messagesDrained);
+    uiMidiFifo.finishedRead (skipped);
+    messagesDrained += skipped;
+    return skipped;
 }
 
 void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
@@ -397,8 +423,11 @@ void ORV1Processor::queueMidi (const juce::MidiMessage& message)
     std::memcpy (slot.bytes, message.getRawData(), (size_t) size);
     slot.length = size;
 
+    const juce::ScopedLock pending (pendingLock);
     const juce::ScopedLock lock (uiMidiLock);
-    writeToQueue ({ &slot, 1 });    // full: dropped, never waited for
+
+    if (writeToQueue ({ &slot, 1 }))    // full: dropped, never waited for
+        takeIntoPendingParts ({ &slot, 1 });
 }
 
 void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
@@ -424,8 +453,27 @@ void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
     // Queued one by one, a block could start between two messages of the
     // edit, or a full queue could drop one from its middle: the data entry
     // would then change whatever parameter was selected before.
+    const juce::ScopedLock pending (pendingLock);
     const juce::ScopedLock lock (uiMidiLock);
-    writeToQueue (slots);
+
+    if (writeToQueue (slots))
+        takeIntoPendingParts (slots);
+}
+
+void ORV1Processor::takeIntoPendingParts (std::span<const MidiSlot> messages)
+{
+    // The caller holds pendingLock and uiMidiLock, and has just queued the
+    // messages. Once the engine has played everything queued before them,
+    // its parts are where the pending ones start from.
+    if (! partsPending.load())
+        for (int p = 0; p < SynthState::numParts; ++p)
+            pendingParts[(size_t) p] = engine.getPartState (p);
+
+    for (const auto& m : messages)
+        pendingReader.read (pendingParts, m.bytes, m.length);
+
+    pendingEnd = messagesQueued;
+    partsPending.store (true);
 }
 
 bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
@@ -507,7 +555,7 @@ void ORV1Processor::queueWaitingTransfer()
 bool ORV1Processor::queueTransfer()
 {
     // A transfer enters the queue whole or not at all, and becomes visible to
-    // the audio thread at once, with transferEnd marking its last message:
+    // the audio thread at once, with pendingEnd marking its last message:
     // blocks then play it in shares, and snapshots take the pending parts
     // until that message has played. One that finds no room waits for the
     // timer; being a whole state, it supersedes whatever it comes after.
@@ -521,8 +569,30 @@ bool ORV1Processor::queueTransfer()
     if (! writeToQueue (transfer.written()))
         return false;
 
-    transferEnd = messagesQueued;
+    // Read back as the engine will read it: the parts then show what the
+    // engine makes of them (a clamped value, a melodic part's drum notes).
+    takeIntoPendingParts (transfer.written());
     return true;
+}
+
+void ORV1Processor::requestReset()
+{
+    const juce::ScopedLock pending (pendingLock);
+    const juce::ScopedLock queue (uiMidiLock);
+
+    // Everything queued so far comes before the reset and would be undone
+    // by it; the notes among it end with it.
+    resetRequested.store (messagesQueued);
+    transferWaiting = false;
+    keysQueuedOn.reset();
+
+    for (int p = 0; p < SynthState::numParts; ++p)
+        setGm2DefaultPart (pendingParts[(size_t) p], p);
+
+    pendingReader.forget();
+    pendingEnd = messagesQueued;
+    partsPending.store (true);
+    storeSettingsWords (EffectSettings{}, SystemSettings{});
 }
 
 void ORV1Processor::storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept
@@ -541,6 +611,20 @@ void ORV1Processor::applySettings (const std::array<PartState, SynthState::numPa
         engine.partOutput[i].exchange (juce::jlimit (0, 3, outputs[i]));
 
     applyPartStates (parts);
+}
+
+PartState ORV1Processor::getPartState (int part) const
+{
+    const auto index = juce::jlimit (0, SynthState::numParts - 1, part);
+
+    {
+        const juce::ScopedLock pending (pendingLock);
+
+        if (partsPending.load())
+            return pendingParts[(size_t) index];
+    }
+
+    return engine.getPartState (index);
 }
 
 SynthState ORV1Processor::getSynthState() const
@@ -566,9 +650,9 @@ SynthState ORV1Processor::getSynthState() const
 std::array<PartState, SynthState::numParts> ORV1Processor::currentParts() const
 {
     // The pending flag is looked at before the engine's parts are read: read
-    // first, they could be caught halfway through the transfer whose end
+    // first, they could be caught halfway through the messages whose end
     // then clears the flag. Once it is clear, the engine holds everything
-    // that was transferred.
+    // that was queued.
     {
         const juce::ScopedLock pending (pendingLock);
 

@@ -5,6 +5,7 @@
 #include "plugin/DirectHostMidi.h"
 #include "plugin/HostParameters.h"
 #include "plugin/ParameterMessages.h"
+#include "plugin/PartStateReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -139,7 +140,8 @@ public:
 
     /** [message] Sends 16 parts to the engine through the queue. Until the
         audio thread has played the whole transfer with a running
-        synthesiser, snapshots take the parts from this transfer. */
+        synthesiser, snapshots take the parts from this transfer, with the
+        edits queued after it. */
     void applyPartStates (const std::array<PartState, SynthState::numParts>& parts);
 
     /** [message] Queues the last transfer if it found the queue too full;
@@ -153,14 +155,25 @@ public:
                         const EffectSettings& effects, const SystemSettings& system,
                         const std::array<int, SynthState::numParts>& outputs);
 
-    /** [message] A snapshot of the whole live state. */
+    /** [message] A snapshot of the whole live state: the engine's, with
+        everything queued for it, played or not. What it shows is what the
+        engine holds once blocks have played the queue, whether or not
+        blocks run meanwhile. */
     SynthState getSynthState() const;
+
+    /** [message] One part (0..15, clamped) as getSynthState shows it. */
+    PartState getPartState (int part) const;
 
     /** [any] Messages waiting in the queue for the next blocks. */
     int getNumQueuedMessages() const noexcept                       { return uiMidiFifo.getNumReady(); }
 
-    /** [message] Asks the next block for a GM2 reset. */
-    void requestReset() noexcept                                    { resetRequested.store (true); }
+    /** [message] Asks the next block for a GM2 reset, which comes after
+        everything queued so far: the block skips what is still queued (a
+        transfer being played in shares among it) rather than play it, and
+        a transfer waiting for room is given up. The effect and system
+        settings take their defaults at once; snapshots show the reset at
+        once, and what is queued or set afterwards comes after it. */
+    void requestReset();
 
     /** [any] Answers DirectHostMidi::iid with the processor's DirectHostMidi,
         through which the VST3 layer hands it a block's host MIDI (the
@@ -179,6 +192,8 @@ private:
     void applyHostParameters (MidiSink& messages) noexcept;
     void commitHostParameters() noexcept;
     void settlePendingParts (int drained) noexcept;
+    int skipQueuedBefore (int64_t position, int available) noexcept;
+    void takeIntoPendingParts (std::span<const MidiSlot> messages);
     bool queueTransfer();
     bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
@@ -191,19 +206,28 @@ private:
     juce::AbstractFifo uiMidiFifo { queueCapacity };
     juce::CriticalSection uiMidiLock;
     std::bitset<SynthState::numParts * 128> keysQueuedOn;    // guarded by uiMidiLock: see panicMessages
-    std::atomic<bool> resetRequested { false };
+
+    // The reset's place in the queue: the count of messages queued before it
+    // (see messagesQueued), noReset while none is asked for.
+    static constexpr int64_t noReset = -1;
+    std::atomic<int64_t> resetRequested { noReset };
+
+    // The parts as the engine holds them once it has played everything
+    // queued: set while any queued message may not have been played yet.
+    // Writers of the queue take pendingLock before uiMidiLock.
     std::array<PartState, SynthState::numParts> pendingParts {};
     std::atomic<bool> partsPending { false };
     juce::CriticalSection pendingLock;
+    PartStateReader pendingReader;  // guarded by pendingLock
 
     // [audio] What the engine plays at sample 0 of a block, ahead of the
     // host's events: the host-parameter messages, then the queued ones.
     std::array<MidiSlot, maxParameterMessages + maxDrainPerBlock + maxSequenceTail> blockStart {};
 
-    // Whole-state transfers are counted in queued messages, so that the audio
-    // thread can tell when it has played the last one of them.
+    // Queued messages are counted, so that the audio thread can tell when it
+    // has played the last one that pendingParts takes in.
     int64_t messagesQueued = 0;     // guarded by uiMidiLock
-    int64_t transferEnd = 0;        // guarded by pendingLock: messagesQueued after the last transfer
+    int64_t pendingEnd = 0;         // guarded by pendingLock: messagesQueued after the last one pendingParts took in
     bool transferWaiting = false;   // guarded by pendingLock: the last transfer found no room yet
     std::vector<MidiSlot> transferMessages;     // guarded by pendingLock: room for the largest transfer
     int64_t messagesDrained = 0;    // audio thread

@@ -1,0 +1,160 @@
+#include "PartStateReader.h"
+
+#include "plugin/ParameterMessages.h"
+
+#include <juce_core/juce_core.h>
+
+PartStateReader::PartStateReader() noexcept
+{
+    forget();
+}
+
+void PartStateReader::forget() noexcept
+{
+    selections.fill (RpnState{});
+    bankLsb.fill (0);
+
+    for (int p = 0; p < SynthState::numParts; ++p)
+    {
+        PartState gm2Default;
+        setGm2DefaultPart (gm2Default, p);
+        bankMsb[(size_t) p] = gm2Default.bankMsb;
+    }
+}
+
+void PartStateReader::read (Parts& parts, const uint8_t* data, int numBytes) noexcept
+{
+    if (numBytes < 1)
+        return;
+
+    // As the engine reads them: system messages are not for the parts, and a
+    // channel message short of its data bytes or with a status byte among
+    // them is damaged and ignored whole.
+    const int status = data[0];
+
+    if (status >= 0xf0 || status < 0x80)
+        return;
+
+    const auto type = status & 0xf0;
+    const auto dataBytes = type == 0xc0 || type == 0xd0 ? 1 : 2;
+
+    if (numBytes < 1 + dataBytes)
+        return;
+
+    for (int i = 1; i <= dataBytes; ++i)
+        if (data[i] >= 0x80)
+            return;
+
+    const auto part = status & 0x0f;
+
+    if (type == 0xb0)
+    {
+        controlChange (parts, part, data[1], data[2]);
+    }
+    else if (type == 0xc0)
+    {
+        // The bank select waiting for it chooses the bank, and the GM2 banks
+        // the kind of part; any other bank leaves the kind as it was.
+        auto& p = parts[(size_t) part];
+        p.bankMsb = bankMsb[(size_t) part];
+        p.bankLsb = bankLsb[(size_t) part];
+        p.program = data[1];
+
+        if (p.bankMsb == 120)
+            p.drum = true;
+        else if (p.bankMsb == 121)
+            p.drum = false;
+
+        p.resetDrumNotes();
+    }
+}
+
+void PartStateReader::controlChange (Parts& parts, int part, int c, int v) noexcept
+{
+    auto& p = parts[(size_t) part];
+    auto& selection = selections[(size_t) part];
+
+    switch (c)
+    {
+        case 0:   bankMsb[(size_t) part] = v; return;
+        case 32:  bankLsb[(size_t) part] = v; return;
+        case 99:  selection.parameterMsb = v; selection.nrpn = true;  return;
+        case 98:  selection.parameterLsb = v; selection.nrpn = true;  return;
+        case 101: selection.parameterMsb = v; selection.nrpn = false; return;
+        case 100: selection.parameterLsb = v; selection.nrpn = false; return;
+        case 6:
+        case 38:  dataEntry (parts, part, c, v); return;
+        case 126:
+        case 127: p.mono = c == 126; return;
+        case 121: p.portamento = false; return;     // the engine keeps the portamento time
+        case 7:   p.level = v; return;
+        case 10:  p.pan = v; return;
+        case 5:   p.portamentoTime = v; return;
+        case 65:  p.portamento = v >= 64; return;
+        case 91:  p.reverb = v; return;
+        case 93:  p.chorus = v; return;
+        default:  break;
+    }
+
+    if (c >= 71 && c <= 78)
+        p.soundControllers()[c - 71] = v;
+}
+
+void PartStateReader::dataEntry (Parts& parts, int part, int c, int v) noexcept
+{
+    auto& p = parts[(size_t) part];
+    auto& selection = selections[(size_t) part];
+
+    if (c == 6 && selection.nrpn)
+    {
+        if (selection.parameterMsb == eqNrpnMsb)
+        {
+            switch (selection.parameterLsb)
+            {
+                case eqOnNrpn:
+                    p.eqOn = v >= 64;
+                    break;
+
+                case 127:   // GM2 reset
+                    for (int m = 0; m < SynthState::numParts; ++m)
+                        setGm2DefaultPart (parts[(size_t) m], m);
+
+                    forget();
+                    break;
+
+                default:
+                    for (size_t band = 0; band < eqBandNrpn.size(); ++band)
+                        if (selection.parameterLsb == eqBandNrpn[band])
+                            p.eqGains()[band] = juce::jlimit (52, 76, v);
+
+                    break;
+            }
+        }
+        else if (selection.parameterMsb >= 24 && selection.parameterMsb <= 30 && p.drum
+                  && selection.parameterLsb < PartState::numDrumNotes)
+        {
+            setDrumNoteParam (p.drumNotes[(size_t) selection.parameterLsb], selection.parameterMsb, v);
+        }
+
+        return;
+    }
+
+    const auto lsb = selection.parameterLsb;
+
+    if (selection.nrpn || selection.parameterMsb != 0 || ! (lsb == 0 || lsb == 1 || lsb == 2 || lsb == 5))
+        return;
+
+    if (c == 6)
+        selection.dataMsb = v;
+
+    const auto w = selection.dataMsb * 128 + (c == 38 ? v : 0);
+
+    switch (lsb)
+    {
+        case 0:  p.bendRange = juce::jlimit (0, 24, w / 128); break;
+        case 1:  p.fine = juce::jlimit (14, 114, juce::roundToInt ((w - 8192) / 81.92) + 64); break;
+        case 2:  p.coarse = juce::jlimit (16, 112, w / 128); break;
+        case 5:  p.modDepth = juce::jlimit (0, 127, juce::roundToInt (w / 1.28 * 37.0 / 50.0)); break;
+        default: break;
+    }
+}
