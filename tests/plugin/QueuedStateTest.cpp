@@ -138,6 +138,14 @@ TEST (QueuedState, EditsAndALoadMadeWhileNoBlockRunsAreSnapshotSavedAndThenPlaye
     h.drain();
     EXPECT_EQ (difference (engineParts (h.engine()), expected), "");
     EXPECT_EQ (difference (h.processor.getSynthState().parts, expected), "");
+
+    // An edit after the host's own MIDI starts from what that MIDI changed.
+    juce::MidiBuffer host;
+    host.addEvent (controller (1, 7, 77), 0);
+    h.process (512, host);
+    h.processor.queueMidi (controller (3, 10, 30));
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+    EXPECT_EQ (h.processor.getSynthState().parts[2].pan, 30);
 }
 
 TEST (QueuedState, EveryKindOfEditShowsAtOnceAsTheEngineWillHoldIt)
