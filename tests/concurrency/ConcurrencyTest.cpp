@@ -53,7 +53,9 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
         EXPECT_TRUE (isWhole (h.processor.getSynthState())) << "at the start of round " << round;
 
         // An editor edit before the transfer, which the transfer overrides.
+        // Played by now or not, a snapshot shows it.
         h.processor.queueMidi (juce::MidiMessage::controllerEvent (1 + round % 16, 7, round % 128));
+        EXPECT_EQ (h.processor.getSynthState().parts[(size_t) (round % 16)].level, round % 128) << "right after the edit of round " << round;
 
         previous = parts;
         parts[(size_t) (round % 16)].level = (int) (random() % 128u);
