@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -38,6 +37,12 @@ namespace
             return x == y ? std::string() : " " + std::string (name) + " " + std::to_string (x) + " for " + std::to_string (y);
         };
 
+        auto bank = [] (const PartState& a, const PartState& b)
+        {
+            auto text = [] (const PartState& p) { return std::to_string (p.bankMsb) + "/" + std::to_string (p.bankLsb); };
+            return a.bankMsb == b.bankMsb && a.bankLsb == b.bankLsb ? std::string() : " bank " + text (a) + " for " + text (b);
+        };
+
         std::string text;
 
         for (size_t p = 0; p < shown.size(); ++p)
@@ -47,7 +52,7 @@ namespace
 
             if (! (a == b))
                 text += "part " + std::to_string (p + 1) + ":"
-                      + field ("bank", a.bankMsb * 128 + a.bankLsb, b.bankMsb * 128 + b.bankLsb)
+                      + bank (a, b)
                       + field ("program", a.program, b.program) + field ("drum", a.drum, b.drum)
                       + field ("level", a.level, b.level) + field ("pan", a.pan, b.pan)
                       + field ("eq bass", a.eqBass, b.eqBass) + field ("fine", a.fine, b.fine)
