@@ -139,5 +139,6 @@ private:
     OrderedBlockMidi orderedMidi;
 
     bool canPlay (const Steinberg::Vst::ProcessData& data) const noexcept;
+    static void silenceOutputs (Steinberg::Vst::ProcessData& data) noexcept;
     Steinberg::tresult flushInstead (Steinberg::Vst::ProcessData& data);
 };

@@ -3,6 +3,7 @@
 #include "plugin/ParameterMessages.h"
 #include "support/ProcessorHarness.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
+#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "support/TestProductFolder.h"
 #include "vst3/TestEventList.h"
@@ -174,7 +175,7 @@ TEST (AudioThread, TheAuditSeesAllocationsAndWaits)
 TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 {
     // A block as dense as hosts send: every controller of every channel with
-    // a few points, the program parameters, then a flush call and a block.
+    // a few points, the program parameters.
     TestParameterChanges changes;
 
     for (int channel = 0; channel < 16; ++channel)
@@ -196,8 +197,7 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     {
         const AudioThreadAudit::Scope audioThread;
-        list->collect (&changes, nullptr, true);
-        list->collect (&changes, nullptr, false);
+        list->collect (&changes, nullptr);
         rest->select (changes);
         rest->select (changes, true);
 
@@ -213,7 +213,7 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
-    EXPECT_EQ (list->getNumMessages(), 2 * 2128);     // the flushed block's, then the block's own
+    EXPECT_EQ (list->getNumMessages(), 2128);
 }
 
 TEST (AudioThread, TheBundleTakesABurstOfControllerPointsWithoutAllocating)
@@ -370,8 +370,9 @@ TEST (AudioThread, TheBundleKeepsAFlushCallsEventsWithoutAllocating)
 TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
 {
     // One event more than the ordered storage holds at 512 samples (32 a
-    // sample): the block plays the events that fit, without handing the
-    // list to JUCE's buffer, which would grow.
+    // sample, and the room kept for flush calls' events): the block plays
+    // the events that fit, without handing the list to JUCE's buffer, which
+    // would grow.
     TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -379,7 +380,7 @@ TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
     TestEventList crowded;
     crowded.noteOn (0, 60, 0);
 
-    while ((int) crowded.events.size() < 32 * 512 + 1)
+    while ((int) crowded.events.size() < 32 * 512 + KeptHostEvents::mostPlayed + 1)
         crowded.noteOn (1 + (int) crowded.events.size() % 15, 30 + (int) crowded.events.size() % 60, (int) crowded.events.size() % 512, 0.1f);
 
     for (int block = 0; block < 4; ++block)

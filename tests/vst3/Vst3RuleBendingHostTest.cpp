@@ -76,14 +76,29 @@ namespace
             {
                 buses[(size_t) b].numChannels = 2;
                 buses[(size_t) b].channelBuffers32 = pointers.data() + 2 * b;
+                buses[(size_t) b].silenceFlags = garbageFlags;
             }
         }
 
         bool untouched() const
         {
             return std::all_of (channels.begin(), channels.end(), [] (const auto& c)
-                                { return std::all_of (c.begin(), c.end(), [] (float s) { return s == mark; }); });
+                                { return std::all_of (c.begin(), c.end(), [] (float s) { return s == mark; }); })
+                && std::all_of (buses.begin(), buses.end(), [] (const auto& b) { return b.silenceFlags == garbageFlags; });
         }
+
+        /** Every channel silent for numSamples, and flagged so; the mark beyond. */
+        bool silencedFor (int numSamples) const
+        {
+            return std::all_of (channels.begin(), channels.end(), [numSamples] (const auto& c)
+                                {
+                                    return std::all_of (c.begin(), c.begin() + numSamples, [] (float s) { return s == 0.0f; })
+                                        && std::all_of (c.begin() + numSamples, c.end(), [] (float s) { return s == mark; });
+                                })
+                && std::all_of (buses.begin(), buses.end(), [] (const auto& b) { return b.silenceFlags == 3; });
+        }
+
+        static constexpr uint64 garbageFlags = 0xdeadbeef00000000ull;
 
         Vst::ProcessData data (int numSamples, Vst::IEventList* events = nullptr)
         {
@@ -197,21 +212,23 @@ TEST (Vst3FlushCall, KeptEventsCarryTheirOwnBytesWithinTheirBounds)
 
     TestEventList many;
 
-    for (int i = 0; i < KeptHostEvents::capacity + 5; ++i)
+    for (int i = 0; i < KeptHostEvents::generalRoom + 5; ++i)
         many.events.push_back (i == 0 ? dataEvent (large.data(), (uint32) large.size()) : noteEvent (true, 0, i % 128, 0));
 
     kept.keep (&many);
-    EXPECT_EQ (kept.getNumKept(), KeptHostEvents::capacity);
+    EXPECT_EQ (kept.getNumKept(), KeptHostEvents::generalRoom);
 
     kept.discardKept();
     EXPECT_EQ (kept.withBlock (nullptr), nullptr);
 }
 
 //==============================================================================
-TEST (Vst3UnannouncedBlocks, AreRefusedWithoutWritingAndTheirEventsStillPlay)
+TEST (Vst3UnannouncedBlocks, AreRefusedInSilenceAndTheirEventsStillPlay)
 {
     // Set up for 512 samples: longer blocks, negative sizes and missing
-    // buffers are refused and write nothing; the block's note-off ends the
+    // buffers are refused. A host may play its buffers whatever the answer:
+    // every output channel it passed holds silence for the block's length,
+    // flagged so, and nothing else is written. The block's note-off ends the
     // held note in the next block that plays.
     const TestProductFolder product;
 
@@ -220,17 +237,18 @@ TEST (Vst3UnannouncedBlocks, AreRefusedWithoutWritingAndTheirEventsStillPlay)
         const char* what;
         int numSamples;
         std::function<void (Vst::ProcessData&)> bend;
+        bool silenced;
     };
 
     const Case cases[] =
     {
-        { "1024 samples",                        1024,  {} },
-        { "4096 samples",                        4096,  {} },
-        { "32768 samples",                       32768, {} },
-        { "-1 samples",                          -1,    {} },
-        { "no output buffers for 4 buses",       512,   [] (Vst::ProcessData& d) { d.outputs = nullptr; } },
-        { "no input buffers for 1 bus",          512,   [] (Vst::ProcessData& d) { d.numInputs = 1; d.inputs = nullptr; } },
-        { "a negative bus count",                512,   [] (Vst::ProcessData& d) { d.numOutputs = -1; } },
+        { "1024 samples",                        1024,  {},                                                                     true },
+        { "4096 samples",                        4096,  {},                                                                     true },
+        { "32768 samples",                       32768, {},                                                                     true },
+        { "-1 samples",                          -1,    {},                                                                     false },
+        { "no output buffers for 4 buses",       512,   [] (Vst::ProcessData& d) { d.outputs = nullptr; },                      false },
+        { "no input buffers for 1 bus",          512,   [] (Vst::ProcessData& d) { d.numInputs = 1; d.inputs = nullptr; },      true },
+        { "a negative bus count",                512,   [] (Vst::ProcessData& d) { d.numOutputs = -1; },                        false },
     };
 
     for (const auto& c : cases)
@@ -252,7 +270,11 @@ TEST (Vst3UnannouncedBlocks, AreRefusedWithoutWritingAndTheirEventsStillPlay)
             c.bend (data);
 
         EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
-        EXPECT_TRUE (outputs.untouched());
+
+        if (c.silenced)
+            EXPECT_TRUE (outputs.silencedFor (c.numSamples));
+        else
+            EXPECT_TRUE (outputs.untouched());
 
         EXPECT_EQ (instance.process (512), kResultTrue);
         EXPECT_LT (levelAfterASecond (instance), silent);
@@ -336,8 +358,9 @@ TEST (Vst3EventsJuceCannotTake, AreDroppedOnEveryPathAndTheRestPlays)
             }
             else
             {
-                // Past the storage (32 events a sample of 512) by one.
-                while (list.events.size() < 32 * 512 + 1)
+                // Past the storage (32 events a sample of 512, and the room
+                // kept for flush calls' events) by one.
+                while (list.events.size() < 32 * 512 + KeptHostEvents::mostPlayed + 1)
                     list.events.push_back (noteEvent (false, 1, 30 + (int) (list.events.size() % 60), 511));
 
                 EXPECT_EQ (instance.process (512, nullptr, &list), kResultTrue);
