@@ -783,3 +783,54 @@ TEST (Vst3FlushCall, KeptEventsMergeOnlyWhatNothingReads)
         }
     }
 }
+
+TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
+{
+    // 120,000 events over twelve flush calls: notes on 15 channels, data
+    // entries that nothing replaces, and a modulation wheel on channel 16
+    // whose every value replaces the last. Past the room, note-ons and data
+    // are dropped, never a note-off: every key ends off, and a block plays
+    // no more kept events than its room for them.
+    KeptHostEvents kept;
+    std::vector<int> lastNote (16 * 128, 0);     // 1 on, 2 off
+
+    for (int call = 0, i = 0; call < 12; ++call)
+    {
+        TestEventList flushed;
+
+        for (int n = 0; n < 10000; ++n, ++i)
+        {
+            // Steps of four: a note-on, data entry, the wheel, its note-off.
+            const auto channel = (i / 4) % 15, pitch = (i / 60) % 128;
+
+            switch (i % 4)
+            {
+                case 0:  flushed.events.push_back (noteEvent (true, channel, pitch, 0)); break;
+                case 1:  flushed.events.push_back (controllerEvent (channel, i % 8 < 4 ? 6 : 38, i % 128)); break;
+                case 2:  flushed.events.push_back (controllerEvent (15, 1, i % 128)); break;
+                default: flushed.events.push_back (noteEvent (false, channel, pitch, 0)); break;
+            }
+        }
+
+        kept.keep (&flushed);
+    }
+
+    auto* played = kept.withBlock (nullptr);
+    ASSERT_NE (played, nullptr);
+    EXPECT_LE (played->getEventCount(), KeptHostEvents::mostPlayed);
+
+    for (int32 k = 0; k < played->getEventCount(); ++k)
+    {
+        Vst::Event e {};
+        ASSERT_EQ (played->getEvent (k, e), kResultOk);
+
+        if (e.type == Vst::Event::kNoteOnEvent)
+            lastNote[(size_t) (e.noteOn.channel * 128 + e.noteOn.pitch)] = 1;
+        else if (e.type == Vst::Event::kNoteOffEvent)
+            lastNote[(size_t) (e.noteOff.channel * 128 + e.noteOff.pitch)] = 2;
+    }
+
+    // Every key ends off, as it does in the flood.
+    EXPECT_EQ (std::count (lastNote.begin(), lastNote.end(), 1), 0);
+    EXPECT_GT (std::count (lastNote.begin(), lastNote.end(), 2), 15 * 100);
+}
