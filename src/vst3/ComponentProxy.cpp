@@ -9,6 +9,18 @@
 
 using namespace Steinberg;
 
+namespace
+{
+    /** The processor's MIDI for one call into JUCE, withdrawn after it. */
+    struct ScopedSupply
+    {
+        ScopedSupply (DirectHostMidi& in, const juce::MidiBuffer* midi) noexcept  : input (in)   { input.supply (midi); }
+        ~ScopedSupply()                                                                         { input.supply (nullptr); }
+
+        DirectHostMidi& input;
+    };
+}
+
 //==============================================================================
 Vst::IComponent* ComponentProxy::wrap (FUnknown* juceComponent)
 {
@@ -109,15 +121,7 @@ tresult PLUGIN_API ComponentProxy::setActive (TBool state)
         // What flush calls kept was meant for a next block of the run that
         // ends here: the processor plays it as it deactivates, before it
         // ends every voice. No process call runs meanwhile.
-        const auto* ordered = orderedMidi.build (keptEvents.withBlock (nullptr));
-        directMidi->supply (ordered);
-
-        struct Withdraw
-        {
-            DirectHostMidi& input;
-            ~Withdraw()     { input.supply (nullptr); }
-        } withdraw { *directMidi };
-
+        const ScopedSupply kept (*directMidi, orderedMidi.build (keptEvents.withBlock (nullptr)));
         return component->setActive (state);
     });
 }
@@ -357,14 +361,7 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         }
 
         forJuce.inputEvents = nullptr;
-        directMidi->supply (ordered);
-
-        struct Withdraw
-        {
-            DirectHostMidi& input;
-            ~Withdraw()     { input.supply (nullptr); }
-        } withdraw { *directMidi };
-
+        const ScopedSupply block (*directMidi, ordered);
         return processor->process (forJuce);
     });
 }

@@ -19,20 +19,23 @@
     the order they came, before anything of its own, its parameters'
     messages included: withBlock() puts this list in front of the block's.
 
-    Room: up to `generalRoom` events other than note-offs stay, and every
-    note-off that ends something: a note-off that repeats the last kept
-    note event of its key is left out, and the room counts on that, so no
-    note-off is ever dropped. Before that room runs out, what matters least
-    goes: an earlier value of a controller (pressure, bend, program) that a
-    later value of the same channel replaces, unless something in between
-    reads it, that is a note or a channel-mode message of the channel, any
-    system exclusive message, for a bank select a program change, for an RPN
-    or NRPN number its data, for data entry another parameter number or the
-    other half of the data. Increments, channel-mode messages, poly
-    pressure, notes and system exclusive data are never merged. Past the
-    room, later events other than note-offs are dropped, as are events JUCE
-    could not take (EventsForJuce) and system exclusive data beyond
-    `dataBytes`. A restored state discards what is kept (discardKept).
+    What matters least goes first, and as it comes: all kept events play at
+    one instant, so an earlier value of a controller (pressure, bend,
+    program) that a later value of the same channel replaces is never heard,
+    unless something in between reads it: a note or a channel-mode message
+    of the channel, any system exclusive message, for a bank select a
+    program change, for an RPN or NRPN number its data, for data entry
+    another parameter number or the other half of the data. Such a value is
+    merged away. Increments, channel-mode messages, poly pressure, notes and
+    system exclusive data are never merged, and a note-off that repeats the
+    last kept note event of its key is left out.
+
+    Room: up to `generalRoom` events other than note-offs stay, later ones
+    are dropped (a value that replaces an earlier one still goes in, in its
+    place), and every other note-off: the room counts on the repeats left
+    out, so no note-off is ever dropped. Events JUCE could not take
+    (EventsForJuce) and system exclusive data beyond `dataBytes` are dropped
+    too. A restored state discards what is kept (discardKept).
 
     [audio] keep(), withBlock() and every IEventList call: never allocates,
     never waits; a call's work grows with its own events, and a block plays
