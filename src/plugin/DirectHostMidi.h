@@ -25,6 +25,9 @@
 
     [audio] supply() and select() run on the thread of one process call: the
     layer supplies before the framework calls processBlock and withdraws after.
+    So too around a deactivation, where the layer supplies what the host sent
+    for a next block that will not come, and the processor plays it as it
+    releases its resources.
     [any] getNumSuppliedBlocks().
 */
 class DirectHostMidi final  : public Steinberg::FUnknown

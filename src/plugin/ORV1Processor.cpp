@@ -190,6 +190,33 @@ void ORV1Processor::prepareToPlay (double sampleRate, int)
     }
 }
 
+void ORV1Processor::releaseResources()
+{
+    const juce::ScopedLock lock (engine.audioLock);
+
+    // Without a synthesiser nothing sounds, and nothing could take effect.
+    if (engine.synth == nullptr)
+        return;
+
+    juce::AudioBuffer<float> noFrames (getTotalNumOutputChannels(), 0);
+    juce::MidiBuffer none;
+    processBlock (noFrames, none);
+
+    std::array<MidiSlot, panicMessages> slots {};
+    SlotWriter panic (slots.data(), slots.size());
+
+    for (int part = 0; part < SynthState::numParts; ++part)
+    {
+        for (const auto controller : { 123, 120 })
+        {
+            const uint8_t bytes[] { (uint8_t) (0xb0 | part), (uint8_t) controller, 0 };
+            panic.add (bytes, 3);
+        }
+    }
+
+    engine.renderBlock (noFrames, outputChannels(), panic.written(), none);
+}
+
 void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
 {
     const juce::ScopedNoDenormals noDenormals;

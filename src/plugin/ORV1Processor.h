@@ -96,7 +96,12 @@ public:
     const juce::String getProgramName (int) override                { return {}; }
     void changeProgramName (int, const juce::String&) override      {}
 
-    void releaseResources() override                                {}
+    /** [message] The run ends: the MIDI the VST3 layer supplies (what the
+        host sent for a block that now will not come) and whatever else a
+        block would take play at no length, then every voice ends (all
+        notes off and all sound off on every part), so that none outlives
+        the run. The parts keep their settings. */
+    void releaseResources() override;
     void reset() override                                           {}
 
     /** [message] Accepts a stereo main output and, on outputs 2 to 4,

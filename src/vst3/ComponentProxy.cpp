@@ -5,7 +5,21 @@
 #include "vst3/NoThrow.h"
 #include "vst3/Vst3Ids.h"
 
+#include <algorithm>
+
 using namespace Steinberg;
+
+namespace
+{
+    /** The processor's MIDI for one call into JUCE, withdrawn after it. */
+    struct ScopedSupply
+    {
+        ScopedSupply (DirectHostMidi& in, const juce::MidiBuffer* midi) noexcept  : input (in)   { input.supply (midi); }
+        ~ScopedSupply()                                                                         { input.supply (nullptr); }
+
+        DirectHostMidi& input;
+    };
+}
 
 //==============================================================================
 Vst::IComponent* ComponentProxy::wrap (FUnknown* juceComponent)
@@ -99,14 +113,17 @@ tresult PLUGIN_API ComponentProxy::setIoMode (Vst::IoMode mode)
 
 tresult PLUGIN_API ComponentProxy::setActive (TBool state)
 {
-    // Messages kept for a next block belong to the run that ends here.
-    if (! state)
+    return withoutThrowing (kInternalError, [&]() -> tresult
     {
-        midiEvents.discardKept();
-        keptEvents.discardKept();
-    }
+        if (state || directMidi == nullptr)
+            return component->setActive (state);
 
-    return withoutThrowing (kInternalError, [&] { return component->setActive (state); });
+        // What flush calls kept was meant for a next block of the run that
+        // ends here: the processor plays it as it deactivates, before it
+        // ends every voice. No process call runs meanwhile.
+        const ScopedSupply kept (*directMidi, orderedMidi.build (keptEvents.withBlock (nullptr)));
+        return component->setActive (state);
+    });
 }
 
 tresult PLUGIN_API ComponentProxy::setState (IBStream* state)
@@ -127,10 +144,7 @@ tresult PLUGIN_API ComponentProxy::setState (IBStream* state)
         // A program kept from a flush call would otherwise play over the
         // programs just restored.
         if (result == kResultOk)
-        {
-            midiEvents.discardKept();
             keptEvents.discardKept();
-        }
 
         return result;
     });
@@ -212,7 +226,7 @@ tresult PLUGIN_API ComponentProxy::setupProcessing (Vst::ProcessSetup& setup)
     {
         // Called while inactive: no process call runs meanwhile.
         if (directMidi != nullptr)
-            orderedMidi.prepare (setup.maxSamplesPerBlock);
+            orderedMidi.prepare (setup.maxSamplesPerBlock, KeptHostEvents::mostPlayed, KeptHostEvents::dataBytes);
 
         const auto result = processor->setupProcessing (setup);
 
@@ -242,8 +256,37 @@ bool ComponentProxy::canPlay (const Vst::ProcessData& data) const noexcept
         && (data.numOutputs == 0 || data.outputs != nullptr);
 }
 
+void ComponentProxy::silenceOutputs (Vst::ProcessData& data) noexcept
+{
+    if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
+        return;
+
+    const auto is64 = data.symbolicSampleSize == Vst::kSample64;
+
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        auto& bus = data.outputs[b];
+
+        if (bus.numChannels <= 0 || bus.channelBuffers32 == nullptr)
+            continue;
+
+        for (int32 c = 0; c < bus.numChannels; ++c)
+        {
+            if (is64 && bus.channelBuffers64[c] != nullptr)
+                std::fill_n (bus.channelBuffers64[c], data.numSamples, 0.0);
+            else if (! is64 && bus.channelBuffers32[c] != nullptr)
+                std::fill_n (bus.channelBuffers32[c], data.numSamples, 0.0f);
+        }
+
+        bus.silenceFlags = bus.numChannels >= 64 ? ~(uint64) 0 : (((uint64) 1 << bus.numChannels) - 1);
+    }
+}
+
 tresult ComponentProxy::flushInstead (Vst::ProcessData& data)
 {
+    // A host may play the buffers whatever the answer: they hold silence.
+    silenceOutputs (data);
+
     auto flush = data;
     flush.numSamples = 0;
     flush.numInputs = 0;
@@ -283,21 +326,22 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         const auto isFlush = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
 
         // JUCE reads the host's buffers through the copied pointers; only
-        // the parameter changes and the event input differ.
+        // the parameter changes and the event input differ. The call's list:
+        // its parameters' messages, then its own events.
         auto forJuce = data;
+        auto* callEvents = midiEvents.collect (data.inputParameterChanges, data.inputEvents)
+                             ? static_cast<Vst::IEventList*> (&midiEvents) : data.inputEvents;
 
+        // A flush call's list waits for the next block, which plays it
+        // before anything of its own.
         if (isFlush)
         {
-            keptEvents.keep (data.inputEvents);
-            midiEvents.collect (data.inputParameterChanges, nullptr, true);
+            keptEvents.keep (callEvents);
             forJuce.inputEvents = nullptr;
         }
         else
         {
-            forJuce.inputEvents = keptEvents.withBlock (data.inputEvents);
-
-            if (midiEvents.collect (data.inputParameterChanges, forJuce.inputEvents, false))
-                forJuce.inputEvents = &midiEvents;
+            forJuce.inputEvents = keptEvents.withBlock (callEvents);
         }
 
         if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
@@ -317,14 +361,7 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         }
 
         forJuce.inputEvents = nullptr;
-        directMidi->supply (ordered);
-
-        struct Withdraw
-        {
-            DirectHostMidi& input;
-            ~Withdraw()     { input.supply (nullptr); }
-        } withdraw { *directMidi };
-
+        const ScopedSupply block (*directMidi, ordered);
         return processor->process (forJuce);
     });
 }

@@ -28,15 +28,18 @@
       finite, so that such a value changes nothing (ParameterChangesWithoutMidi),
       and hands the block's MIDI, ordered in time linear in its events
       (OrderedBlockMidi), to the processor's DirectHostMidi rather than to
-      JUCE's MIDI buffer; the events of a flush call are kept for the next
-      block (KeptHostEvents), and whatever JUCE reads itself passes
-      EventsForJuce first;
+      JUCE's MIDI buffer; the whole MIDI of a flush call is kept for the next
+      block, which plays it before its own (KeptHostEvents), and whatever
+      JUCE reads itself passes EventsForJuce first;
     - process() refuses (kInvalidArgument) a block longer than the largest
       the host announced, a negative size and missing buffers, as JUCE's
       buffers are sized in setupProcessing and JUCE trusts the sizes: such a
-      call writes nothing and is taken as a flush call (its parameters
-      apply, its events are kept); setupProcessing() refuses a maximum
-      block size that is not positive;
+      call writes silence into every output channel the host passed, as a
+      host may play them whatever the answer, and is taken as a flush call
+      (its parameters apply, its events are kept); setupProcessing() refuses
+      a maximum block size that is not positive;
+    - setActive(false) hands what flush calls kept to the processor, which
+      plays it as it deactivates and then ends every voice;
     - setState() hands JUCE only a state that passes ComponentStateCheck,
       and refuses any other with kResultFalse, keeping the current state;
     - IUnitInfo answers with the part tables around JUCE's own.
@@ -139,5 +142,6 @@ private:
     OrderedBlockMidi orderedMidi;
 
     bool canPlay (const Steinberg::Vst::ProcessData& data) const noexcept;
+    static void silenceOutputs (Steinberg::Vst::ProcessData& data) noexcept;
     Steinberg::tresult flushInstead (Steinberg::Vst::ProcessData& data);
 };

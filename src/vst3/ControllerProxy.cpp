@@ -208,8 +208,10 @@ tresult PLUGIN_API ControllerProxy::getParamStringByValue (Vst::ParamID id, Vst:
         if (Vst3Ids::partOfProgramParam (id) < 0)
             return controller->getParamStringByValue (id, valueNormalized, string);
 
+        // A value beyond the range stands for its end, as for every other
+        // parameter.
         char text[64];
-        std::snprintf (text, sizeof (text), "%.4f", valueNormalized);
+        std::snprintf (text, sizeof (text), "%.4f", juce::jlimit (0.0, 1.0, valueNormalized));
         PartUnitInfo::copyName (string, text);
         return kResultTrue;
     });

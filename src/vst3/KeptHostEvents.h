@@ -7,55 +7,105 @@
 #include <vector>
 
 //==============================================================================
-/** The host's events of flush calls, kept for the next block that is played.
+/** What flush calls sent, kept for the next block that is played.
 
     JUCE renders nothing in a call without samples and buses (hosts flush
     parameters that way) and drops the events it read there, so a note-off
     sent in such a call would leave its note sounding. keep() copies the
-    call's events here instead, data bytes included; the next block plays
-    them first among the host's events, at sample 0, in the order they came
-    (behind them the block's own events): withBlock() puts this list in front
-    of the block's.
+    call's whole list instead, data bytes included: the messages of the
+    MIDI-controller and program parameters and the host's own events, in the
+    order a block plays them (a program change already after the host's bank
+    select of its channel). The next block plays them first, at sample 0, in
+    the order they came, before anything of its own, its parameters'
+    messages included: withBlock() puts this list in front of the block's.
 
-    Up to `capacity` events and `dataBytes` bytes of system exclusive data are
-    kept; later events beyond either are dropped, as are events JUCE could not
-    take (EventsForJuce). A restored state or a deactivation discards what is
-    kept (discardKept).
+    What matters least goes first, and as it comes: all kept events play at
+    one instant, so an earlier value of a controller (pressure, bend,
+    program) that a later value of the same channel replaces is never heard,
+    unless something in between reads it: a note or a channel-mode message
+    of the channel, any system exclusive message, for a bank select a
+    program change, for an RPN or NRPN number its data, for data entry
+    another parameter number or the other half of the data. Such a value is
+    merged away. Increments, channel-mode messages, poly pressure, notes and
+    system exclusive data are never merged, and a note-off that repeats the
+    last kept note event of its key is left out.
+
+    Room: up to `generalRoom` events other than note-offs stay, later ones
+    are dropped (a value that replaces an earlier one still goes in, in its
+    place), and every other note-off: the room counts on the repeats left
+    out, so no note-off is ever dropped. Events JUCE could not take
+    (EventsForJuce) and system exclusive data beyond `dataBytes` are dropped
+    too. A restored state discards what is kept (discardKept).
 
     [audio] keep(), withBlock() and every IEventList call: never allocates,
-    never waits. [any] discardKept().
+    never waits; a call's work grows with its own events, and a block plays
+    at most `mostPlayed` kept ones. [any] discardKept().
 */
 class KeptHostEvents final  : public InputEventList
 {
 public:
-    static constexpr int capacity = 8192;
+    /** Events other than note-offs that stay at most. */
+    static constexpr int generalRoom = 8192;
+
+    /** Kept events a block plays at most: the general room, and a note-off
+        for each key besides one for each note-on. */
+    static constexpr int mostPlayed = 2 * generalRoom + 16 * 128;
+
+    /** Kept events at most, merged-away ones included until the next merge:
+        room for as many again as merge, so that merging is rare. */
+    static constexpr int capacity = mostPlayed + generalRoom;
+
     static constexpr int dataBytes = 1 << 16;
 
     KeptHostEvents();
 
-    /** [audio] Keeps a flush call's events behind those already kept. */
-    void keep (Steinberg::Vst::IEventList* hostEvents) noexcept;
+    /** [audio] Keeps a call's events behind those already kept, in list order. */
+    void keep (Steinberg::Vst::IEventList* events) noexcept;
 
     /** [audio] The list a block plays: the kept events, then the block's
         own; the block's list itself when nothing is kept. The kept events
         are handed over: the next keep() starts afresh. */
-    Steinberg::Vst::IEventList* withBlock (Steinberg::Vst::IEventList* hostEvents) noexcept;
+    Steinberg::Vst::IEventList* withBlock (Steinberg::Vst::IEventList* blockEvents) noexcept;
 
     /** [any] Drops the kept events before the next keep() or withBlock(). */
     void discardKept() noexcept     { keptDiscarded.store (true, std::memory_order_release); }
 
-    int getNumKept() const noexcept     { return numKept; }
+    /** Kept events, merged-away ones left out. */
+    int getNumKept() const noexcept     { return numKept - numMerged; }
 
     //==============================================================================
     Steinberg::int32 PLUGIN_API getEventCount() override;
     Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;
 
 private:
+    // One per channel and controller number (0..127, pressure, bend, program).
+    static constexpr int keysPerChannel = Steinberg::Vst::kCtrlProgramChange + 1;
+
+    enum class NoteState : Steinberg::uint8 { none, on, off };
+
+    struct Barriers
+    {
+        int note = -1, program = -1, parameterNumber = -1, dataMsb = -1, dataLsb = -1, dataAny = -1;
+    };
+
     void takeDiscard() noexcept;
+    void clear() noexcept;
+    void add (const Steinberg::Vst::Event& e) noexcept;
+    void note (int index, bool mayMerge) noexcept;
+    int lastReaderOf (int channel, int number) const noexcept;
+    void merge() noexcept;
 
     std::vector<Steinberg::Vst::Event> events;
+    std::vector<bool> merged;
     std::vector<Steinberg::uint8> bytes;
-    int numKept = 0, numBytes = 0;
+    int numKept = 0, numBytes = 0, numGeneral = 0, numMerged = 0;
+
+    // Where each controller's last value, each channel's last reader of a
+    // value and the last system exclusive message sit among the kept events.
+    std::array<int, 16 * keysPerChannel> lastOfKey {};
+    std::array<Barriers, 16> barriers {};
+    int lastSysex = -1;
+    std::array<NoteState, 16 * 128> noteStates {};
 
     // The events handed to a block, and the block's own behind them.
     int numPlaying = 0;

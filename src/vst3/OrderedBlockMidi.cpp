@@ -34,10 +34,11 @@ namespace
 }
 
 //==============================================================================
-void OrderedBlockMidi::prepare (int maxSamplesPerBlock)
+void OrderedBlockMidi::prepare (int maxSamplesPerBlock, int leadingEvents, int leadingBytes)
 {
-    const auto numEvents = std::clamp (eventsPerSample * std::clamp (maxSamplesPerBlock, 0, maxEvents), minEvents, maxEvents);
-    const auto numBytes = numEvents * (headerBytes + 3) + dataBytes;
+    const auto numEvents = std::clamp (eventsPerSample * std::clamp (maxSamplesPerBlock, 0, maxEvents), minEvents, maxEvents)
+                             + std::max (leadingEvents, 0);
+    const auto numBytes = numEvents * (headerBytes + 3) + dataBytes + std::max (leadingBytes, 0);
 
     // Built aside and taken over whole, so that a failed allocation leaves
     // the storage as it was.

@@ -38,8 +38,10 @@ public:
     /** Bytes for system exclusive data beyond three bytes an event. */
     static constexpr int dataBytes = 1 << 16;
 
-    /** [message] Sizes the storage for blocks of up to this many samples. */
-    void prepare (int maxSamplesPerBlock);
+    /** [message] Sizes the storage for blocks of up to this many samples,
+        and as many events and bytes again as lead a block's own (what the
+        host sent between blocks), so that those never take a block's room. */
+    void prepare (int maxSamplesPerBlock, int leadingEvents = 0, int leadingBytes = 0);
 
     /** [audio] The block's events in order, as many as the storage holds;
         nullptr only when prepare() was never called. No list: no events. */

@@ -57,9 +57,9 @@ int ParameterMidiEventList::rankOf (int controller) noexcept
     }
 }
 
-void ParameterMidiEventList::sortNewMessages (int first) noexcept
+void ParameterMidiEventList::sortMessages() noexcept
 {
-    const auto begin = messages.begin() + first, end = messages.begin() + numMessages;
+    const auto begin = messages.begin(), end = messages.begin() + numMessages;
     const auto inStreamOrder = [] (const Message& a, const Message& b)
     {
         return std::tie (a.offset, a.pointIndex, a.rank, a.queueIndex) < std::tie (b.offset, b.pointIndex, b.rank, b.queueIndex);
@@ -104,38 +104,17 @@ void ParameterMidiEventList::sortNewMessages (int first) noexcept
 }
 
 bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
-                                      Vst::IEventList* hostEvents,
-                                      bool isFlush) noexcept
+                                      Vst::IEventList* hostEvents) noexcept
 {
     host = hostEvents;
     numMessages = 0;
     numPlacedPrograms = 0;
 
-    if (keptDiscarded.exchange (false, std::memory_order_acquire))
-        numKept = 0;
-
-    if (! isFlush && numKept > 0)
-    {
-        std::copy (kept.begin(), kept.begin() + numKept, messages.begin());
-        numMessages = numKept;
-        numKept = 0;
-    }
-
-    const auto firstNew = numMessages;
-
     if (parameterChanges != nullptr)
         readQueues (*parameterChanges);
 
-    sortNewMessages (firstNew);
-
-    if (isFlush)
-    {
-        keep (firstNew);
-        numMessages = 0;
-        return false;
-    }
-
-    placeProgramsAfterHostBankSelects (firstNew);
+    sortMessages();
+    placeProgramsAfterHostBankSelects();
     return numMessages + numPlacedPrograms > 0;
 }
 
@@ -278,52 +257,7 @@ bool ParameterMidiEventList::readPoint (Vst::IParamValueQueue& queue, int32 poin
     return true;
 }
 
-void ParameterMidiEventList::keep (int first) noexcept
-{
-    const auto numNew = numMessages - first;
-
-    if (numKept + numNew <= capacity)
-    {
-        for (int i = first; i < numMessages; ++i)
-        {
-            kept[(size_t) numKept] = messages[(size_t) i];
-            kept[(size_t) numKept++].offset = 0;
-        }
-
-        return;
-    }
-
-    // Full: the last message of each channel's controller (or program) stays,
-    // in order; at most numKeys of them.
-    lastOfKey.fill (-1);
-
-    for (int i = 0; i < numKept; ++i)
-        lastOfKey[(size_t) keyOf (kept[(size_t) i])] = i;
-
-    for (int i = 0; i < numNew; ++i)
-        lastOfKey[(size_t) keyOf (messages[(size_t) (first + i)])] = numKept + i;
-
-    int out = 0;
-
-    for (int i = 0; i < numKept; ++i)
-        if (lastOfKey[(size_t) keyOf (kept[(size_t) i])] == i)
-            kept[(size_t) out++] = kept[(size_t) i];
-
-    for (int i = 0; i < numNew; ++i)
-    {
-        const auto& m = messages[(size_t) (first + i)];
-
-        if (lastOfKey[(size_t) keyOf (m)] == numKept + i)
-        {
-            kept[(size_t) out] = m;
-            kept[(size_t) out++].offset = 0;
-        }
-    }
-
-    numKept = out;
-}
-
-void ParameterMidiEventList::placeProgramsAfterHostBankSelects (int first) noexcept
+void ParameterMidiEventList::placeProgramsAfterHostBankSelects() noexcept
 {
     if (host == nullptr)
         return;
@@ -332,7 +266,7 @@ void ParameterMidiEventList::placeProgramsAfterHostBankSelects (int first) noexc
     // message's index, .first the host event it follows (-1: none).
     int numPrograms = 0;
 
-    for (int i = first; i < numMessages; ++i)
+    for (int i = 0; i < numMessages; ++i)
         if (messages[(size_t) i].controller == Vst::kCtrlProgramChange)
             programs[(size_t) numPrograms++] = { -1, i };
 
@@ -404,9 +338,9 @@ void ParameterMidiEventList::placeProgramsAfterHostBankSelects (int first) noexc
         messages[(size_t) p->second].queueIndex = -1;
     }
 
-    int out = first;
+    int out = 0;
 
-    for (int i = first; i < numMessages; ++i)
+    for (int i = 0; i < numMessages; ++i)
         if (messages[(size_t) i].queueIndex >= 0)
             messages[(size_t) out++] = messages[(size_t) i];
 

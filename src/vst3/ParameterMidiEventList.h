@@ -3,7 +3,6 @@
 #include "vst3/InputEventList.h"
 
 #include <array>
-#include <atomic>
 #include <utility>
 
 //==============================================================================
@@ -23,16 +22,12 @@
     97), then a parameter number set to 127/127 (the null that closes an RPN
     or NRPN), then the program change, so that a bank select precedes it.
 
-    A flush call (no samples, no buses) is not played by JUCE: its messages
-    are kept and come first, at sample 0, in the next block that is played.
+    A flush call (no samples, no buses) is not played by JUCE: the component
+    keeps the whole list of such a call for the next block (KeptHostEvents).
 
-    Limits: a block's own points make at most `capacity` messages, and the
-    kept ones take room of their own, so they never crowd out the next
-    block's. Where a block has more points, every queue keeps its last point
-    and shares the room with the others, its points taken evenly over the
-    queue; where kept messages reach the limit, only the last message of
-    each controller (and each channel's program) stays, in order: a
-    controller's end value matters more than its path.
+    Limits: a block's points make at most `capacity` messages. Where a block
+    has more, every queue keeps its last point and shares the room with the
+    others, its points taken evenly over the queue.
 
     A program change from a program parameter follows the host's bank select
     (CC0 or CC32, a legacy MIDI-CC event) for its channel at the same offset:
@@ -46,10 +41,6 @@
     which orders it with the host's events in time linear in the events;
     JUCE reads it only when that is not possible.
 
-    A restored state or a deactivation discards what is kept (discardKept),
-    so that a program kept from a flush call does not play over the restored
-    programs.
-
     The messages are legacy MIDI-CC events, which OrderedBlockMidi (or
     JUCE) turns into controllers, channel pressure, pitch bend and program
     changes; both keep list order at equal offsets, so at one offset the
@@ -61,28 +52,20 @@
 class ParameterMidiEventList final  : public InputEventList
 {
 public:
-    /** Messages a block's own points make at most, and messages kept from
-        flush calls at most. */
+    /** Messages a block's points make at most. */
     static constexpr int capacity = 4096;
 
     /** Whether JUCE must not see a parameter's changes, as this list plays them. */
     static bool isMidiParameter (Steinberg::Vst::ParamID id) noexcept;
 
     /** Reads this block's points of the MIDI-controller and program
-        parameters, behind those kept from flush calls, and puts the host's
-        events behind them. A flush call keeps them for the next block
-        instead. True when the block has messages of its own, so that this
-        list rather than the host's is the block's. */
+        parameters and puts the host's events behind them. True when the
+        block has messages of its own, so that this list rather than the
+        host's is the block's. */
     bool collect (Steinberg::Vst::IParameterChanges* parameterChanges,
-                  Steinberg::Vst::IEventList* hostEvents,
-                  bool isFlush) noexcept;
+                  Steinberg::Vst::IEventList* hostEvents) noexcept;
 
-    /** [any] Drops the kept messages before the next collect() reads them:
-        after a state is restored, or the component deactivated. */
-    void discardKept() noexcept     { keptDiscarded.store (true, std::memory_order_release); }
-
-    /** The block's messages (kept ones included), before the host's events
-        or among them. */
+    /** The block's messages, before the host's events or among them. */
     int getNumMessages() const noexcept             { return numMessages + numPlacedPrograms; }
 
     /** The program (0..127) a normalised value selects: value * 127 rounded
@@ -111,24 +94,16 @@ private:
         Steinberg::int8 value, value2;
     };
 
-    // One per channel and controller number (0..127, pressure, bend, program).
-    static constexpr int numKeys = 16 * (Steinberg::Vst::kCtrlProgramChange + 1);
-    static int keyOf (const Message& m) noexcept     { return m.channel * (Steinberg::Vst::kCtrlProgramChange + 1) + m.controller; }
-
     static int rankOf (int controller) noexcept;
-    void sortNewMessages (int first) noexcept;
+    void sortMessages() noexcept;
     void readQueues (Steinberg::Vst::IParameterChanges& changes) noexcept;
     void readQueue (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 queueIndex, Steinberg::int32 quota) noexcept;
     bool readPoint (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 pointIndex, Steinberg::int32 queueIndex,
                     int channel, int controller) noexcept;
-    void keep (int first) noexcept;
-    void placeProgramsAfterHostBankSelects (int first) noexcept;
+    void placeProgramsAfterHostBankSelects() noexcept;
 
-    std::array<Message, 2 * capacity> messages {};     // the kept ones, then the block's own
+    std::array<Message, capacity> messages {};
     int numMessages = 0;
-    std::array<Message, capacity> kept {};     // from flush calls
-    int numKept = 0;
-    std::atomic<bool> keptDiscarded { false };
     Steinberg::Vst::IEventList* host = nullptr;
 
     // Program changes placed among the host's events, each after the host
@@ -139,6 +114,5 @@ private:
 
     // Working space of one collect() call.
     std::array<Steinberg::int32, capacity> pointCounts {};
-    std::array<Steinberg::int32, numKeys> lastOfKey {};
     std::array<std::pair<Steinberg::int32, Steinberg::int32>, capacity> programs {};
 };

@@ -3,6 +3,7 @@
 #include "plugin/ParameterMessages.h"
 #include "support/ProcessorHarness.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
+#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "support/TestProductFolder.h"
 #include "vst3/TestEventList.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -174,7 +176,7 @@ TEST (AudioThread, TheAuditSeesAllocationsAndWaits)
 TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 {
     // A block as dense as hosts send: every controller of every channel with
-    // a few points, the program parameters, then a flush call and a block.
+    // a few points, the program parameters.
     TestParameterChanges changes;
 
     for (int channel = 0; channel < 16; ++channel)
@@ -196,8 +198,7 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     {
         const AudioThreadAudit::Scope audioThread;
-        list->collect (&changes, nullptr, true);
-        list->collect (&changes, nullptr, false);
+        list->collect (&changes, nullptr);
         rest->select (changes);
         rest->select (changes, true);
 
@@ -213,7 +214,7 @@ TEST (AudioThread, TheVst3LayersMidiFromParametersNeitherAllocatesNorWaits)
 
     EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
     EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
-    EXPECT_EQ (list->getNumMessages(), 2 * 2128);     // the flushed block's, then the block's own
+    EXPECT_EQ (list->getNumMessages(), 2128);
 }
 
 TEST (AudioThread, TheBundleTakesABurstOfControllerPointsWithoutAllocating)
@@ -367,11 +368,90 @@ TEST (AudioThread, TheBundleKeepsAFlushCallsEventsWithoutAllocating)
     EXPECT_TRUE (std::any_of (last, instance.output.end(), [] (float s) { return std::abs (s) > 1.0e-3f; }));
 }
 
+TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
+{
+    // Flush calls past the kept room: controller values that merge, data
+    // entries that do not, note-offs, a bank select with its program through
+    // the parameter; then a block longer than announced, refused in silence,
+    // with more of them; then the block that plays it all.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestEventList flushed;
+
+    for (int i = 0; i < 3 * KeptHostEvents::generalRoom; ++i)
+    {
+        Steinberg::Vst::Event e {};
+        e.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = { (Steinberg::uint8) (i % 3 == 0 ? 1 : (i % 3 == 1 ? 6 : 38)), (Steinberg::int8) (i % 16), (Steinberg::int8) (i % 128), 0 };
+        flushed.events.push_back (e);
+
+        if (i % 50 == 0)
+            flushed.noteOn (i % 16, 40 + i % 40, 0);
+
+        if (i % 50 == 25)
+        {
+            e = {};
+            e.type = Steinberg::Vst::Event::kNoteOffEvent;
+            e.noteOff.channel = (Steinberg::int16) (i % 16);
+            e.noteOff.pitch = (Steinberg::int16) (40 + i % 40);
+            flushed.events.push_back (e);
+        }
+    }
+
+    TestParameterChanges program;
+    program.queue (instance.emulationParameter (1, 0)).point (0, 120.0 / 127.0);
+    program.queue (Vst3Ids::programChangeParamBase + 1).point (0, 0.0);
+
+    std::vector<std::vector<float>> longChannels (8, std::vector<float> (1024, 1.0f));
+    std::vector<float*> pointers;
+
+    for (auto& c : longChannels)
+        pointers.push_back (c.data());
+
+    std::array<Steinberg::Vst::AudioBusBuffers, 4> buses {};
+
+    for (size_t b = 0; b < buses.size(); ++b)
+    {
+        buses[b].numChannels = 2;
+        buses[b].channelBuffers32 = pointers.data() + 2 * b;
+    }
+
+    Steinberg::Vst::ProcessData refused;
+    refused.processMode = Steinberg::Vst::kRealtime;
+    refused.symbolicSampleSize = Steinberg::Vst::kSample32;
+    refused.numSamples = 1024;
+    refused.numOutputs = (Steinberg::int32) buses.size();
+    refused.outputs = buses.data();
+    refused.inputEvents = &flushed;
+    refused.inputParameterChanges = &program;
+
+    for (int block = 0; block < 4; ++block)
+        instance.process (512);
+
+    instance.output.reserve (instance.output.size() + 64 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+        instance.flush (&program, &flushed);
+        instance.flush (nullptr, &flushed);
+        instance.processor->process (refused);
+        instance.process (512);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+    EXPECT_EQ (longChannels[7][1023], 0.0f);
+}
+
 TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
 {
     // One event more than the ordered storage holds at 512 samples (32 a
-    // sample): the block plays the events that fit, without handing the
-    // list to JUCE's buffer, which would grow.
+    // sample, and the room kept for flush calls' events): the block plays
+    // the events that fit, without handing the list to JUCE's buffer, which
+    // would grow.
     TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -379,7 +459,7 @@ TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
     TestEventList crowded;
     crowded.noteOn (0, 60, 0);
 
-    while ((int) crowded.events.size() < 32 * 512 + 1)
+    while ((int) crowded.events.size() < 32 * 512 + KeptHostEvents::mostPlayed + 1)
         crowded.noteOn (1 + (int) crowded.events.size() % 15, 30 + (int) crowded.events.size() % 60, (int) crowded.events.size() % 512, 0.1f);
 
     for (int block = 0; block < 4; ++block)

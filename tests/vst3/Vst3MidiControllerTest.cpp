@@ -3,6 +3,7 @@
 #include "Vst3Instance.h"
 
 #include "support/TestProductFolder.h"
+#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "vst3/Vst3Ids.h"
 
@@ -96,7 +97,7 @@ TEST (Vst3MidiControllerList, PointsAtOneOffsetComeInMidiStreamOrder)
         addTrack (changes, 0, c.track);
 
         ParameterMidiEventList list;
-        ASSERT_TRUE (list.collect (&changes, nullptr, false));
+        ASSERT_TRUE (list.collect (&changes, nullptr));
         EXPECT_EQ (listed (list), c.expected);
     }
 }
@@ -110,7 +111,7 @@ TEST (Vst3MidiControllerList, BankSelectComesBeforeTheProgramChangeAndBendAndPre
     addTrack (changes, 0, { { Vst::kAfterTouch, 8, 90 } });
 
     ParameterMidiEventList list;
-    ASSERT_TRUE (list.collect (&changes, nullptr, false));
+    ASSERT_TRUE (list.collect (&changes, nullptr));
     ASSERT_EQ (list.getEventCount(), 5);
 
     const std::vector<std::pair<int, int>> expected { { 32, 1 }, { 0, 121 }, { Vst::kPitchBend, 0 }, { Vst::kAfterTouch, 90 },
@@ -131,7 +132,7 @@ TEST (Vst3MidiControllerList, ASweepOf100PointsArrivesWhole)
         volume.point (5 * i, i / 127.0);
 
     ParameterMidiEventList list;
-    ASSERT_TRUE (list.collect (&changes, nullptr, false));
+    ASSERT_TRUE (list.collect (&changes, nullptr));
     ASSERT_EQ (list.getEventCount(), 100);
 
     for (int32 i = 0; i < 100; ++i)
@@ -143,30 +144,32 @@ TEST (Vst3MidiControllerList, ASweepOf100PointsArrivesWhole)
     }
 }
 
-TEST (Vst3MidiControllerList, AFlushCallKeepsItsMessagesForTheNextBlock)
+TEST (Vst3MidiControllerList, AFlushCallsMessagesAreKeptAheadOfTheNextBlocksOwn)
 {
     TestParameterChanges flushed;
     flushed.queue (Vst3Ids::programChangeParamBase).point (100, 4.0 / 127.0);
     addTrack (flushed, 0, { { 0, 30, 121 } });
 
     ParameterMidiEventList list;
-    EXPECT_FALSE (list.collect (&flushed, nullptr, true)) << "JUCE plays nothing in a flush";
+    KeptHostEvents kept;
+    ASSERT_TRUE (list.collect (&flushed, nullptr));
+    kept.keep (&list);
 
     TestParameterChanges next;
     addTrack (next, 0, { { 7, 0, 90 } });
-    ASSERT_TRUE (list.collect (&next, nullptr, false));
+    ASSERT_TRUE (list.collect (&next, nullptr));
 
     // Kept at sample 0, in their order, ahead of the block's own.
+    auto* played = kept.withBlock (&list);
     const std::vector<std::pair<int, int>> expected { { 0, 121 }, { Vst::kCtrlProgramChange, 4 }, { 7, 90 } };
-    EXPECT_EQ (listed (list), expected);
+    EXPECT_EQ (listed (*played), expected);
 
     Vst::Event e {};
-    list.getEvent (1, e);
+    played->getEvent (1, e);
     EXPECT_EQ (e.sampleOffset, 0);
 
     // Played once only.
-    TestParameterChanges none;
-    EXPECT_FALSE (list.collect (&none, nullptr, false));
+    EXPECT_EQ (kept.withBlock (&list), &list);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 
 #include "support/SignalMeasures.h"
 #include "support/TestProductFolder.h"
+#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "vst3/Vst3Ids.h"
 
@@ -148,7 +149,7 @@ TEST (Vst3ProgramChangeList, PointsBecomeProgramChangesAheadOfTheHostsEvents)
         host.noteOn (3, 60, 64);
 
         ParameterMidiEventList list;
-        ASSERT_TRUE (list.collect (&changes, &host, false));
+        ASSERT_TRUE (list.collect (&changes, &host));
 
         auto expected = c.expected;
         expected.push_back (noteOn (64, 3, 60));
@@ -170,14 +171,14 @@ TEST (Vst3ProgramChangeList, WithoutProgramPointsTheHostsDataIsLeftAlone)
     others.queue (programOfPart (4)).point (0, 0.5, false);     // no readable point
 
     ParameterMidiEventList list;
-    EXPECT_FALSE (list.collect (nullptr, &host, false));
-    EXPECT_FALSE (list.collect (&others, &host, false));
+    EXPECT_FALSE (list.collect (nullptr, &host));
+    EXPECT_FALSE (list.collect (&others, &host));
     EXPECT_EQ (list.getNumMessages(), 0);
 
     // Without a host list the program changes stand alone.
     TestParameterChanges changes;
     changes.queue (programOfPart (1)).point (0, 0.0);
-    EXPECT_TRUE (list.collect (&changes, nullptr, false));
+    EXPECT_TRUE (list.collect (&changes, nullptr));
     EXPECT_EQ (listedEvents (list), std::vector<Listed> { programChange (0, 0, 0) });
 }
 
@@ -214,7 +215,7 @@ TEST (Vst3ProgramChangeList, BeyondTheCapacityEveryQueueKeepsItsLastPointAndAFai
         }
 
         auto list = std::make_unique<ParameterMidiEventList>();
-        ASSERT_TRUE (list->collect (&changes, nullptr, false));
+        ASSERT_TRUE (list->collect (&changes, nullptr));
         EXPECT_LE (list->getNumMessages(), ParameterMidiEventList::capacity);
 
         std::vector<std::vector<Listed>> perPart (c.pointsPerPart.size());
@@ -254,6 +255,7 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
     const auto pan3 = Vst3Ids::midiControllerParamBase + 2 * Vst3Ids::controllersPerChannel + 10;
 
     auto list = std::make_unique<ParameterMidiEventList>();
+    auto keptEvents = std::make_unique<KeptHostEvents>();
 
     for (int call = 0; call < 5000; ++call)
     {
@@ -264,7 +266,8 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
         if (call < 100)
             flushed.queue (pan3).point (0, call / 127.0);
 
-        EXPECT_FALSE (list->collect (&flushed, nullptr, true));
+        ASSERT_TRUE (list->collect (&flushed, nullptr));
+        keptEvents->keep (list.get());
     }
 
     TestParameterChanges block;
@@ -273,8 +276,8 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
     for (int p = 0; p < ParameterMidiEventList::capacity; ++p)
         own.point (p % 512, (p % 128) / 127.0);
 
-    ASSERT_TRUE (list->collect (&block, nullptr, false));
-    const auto events = listedEvents (*list);
+    ASSERT_TRUE (list->collect (&block, nullptr));
+    const auto events = listedEvents (*keptEvents->withBlock (list.get()));
 
     std::vector<Listed> kept, ofTheBlock;
 
@@ -282,37 +285,23 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
         (e.channel == 0 && e.controlNumber == 10 ? ofTheBlock : kept).push_back (e);
 
     // The kept ones come first, at sample 0, and end on each controller's
-    // last value (the volume's path may be thinned, its end is kept).
-    ASSERT_FALSE (kept.empty());
-    EXPECT_LE ((int) kept.size(), ParameterMidiEventList::capacity);
+    // last value; nothing read the earlier values, so only the last stay.
+    EXPECT_EQ (kept, (std::vector<Listed> { controller (0, 2, 10, 99), controller (0, 0, 7, 4999 % 128),
+                                            programChange (0, 1, 5000 % 128) }));
     EXPECT_EQ (events.front(), kept.front());
-    EXPECT_TRUE (std::all_of (kept.begin(), kept.end(), [] (const Listed& e) { return e.offset == 0; }));
-
-    const auto lastOf = [&kept] (int channel, int number)
-    {
-        for (auto e = kept.rbegin(); e != kept.rend(); ++e)
-            if (e->channel == channel && e->controlNumber == number)
-                return e->value;
-
-        return -1;
-    };
-
-    EXPECT_EQ (lastOf (2, 10), 99);
-    EXPECT_EQ (lastOf (0, 7), 4999 % 128);
-    EXPECT_EQ (lastOf (1, Vst::kCtrlProgramChange), 5000 % 128);
-    EXPECT_EQ (kept.back(), programChange (0, 1, 5000 % 128));
 
     ASSERT_EQ ((int) ofTheBlock.size(), ParameterMidiEventList::capacity);
     EXPECT_EQ (ofTheBlock.back(), controller (511, 0, 10, (ParameterMidiEventList::capacity - 1) % 128));
 
-    // Below the limit nothing is merged: every kept message plays.
+    // All kept messages play at one instant: a value that a later one of the
+    // same controller replaces goes at once, unless something reads it.
     TestParameterChanges twice;
     twice.queue (volume1).point (0, 1.0 / 127.0).point (5, 2.0 / 127.0);
-    list->collect (&twice, nullptr, true);
-    list->collect (&twice, nullptr, true);
-    ASSERT_TRUE (list->collect (nullptr, nullptr, false));
-    EXPECT_EQ (listedEvents (*list), (std::vector<Listed> { controller (0, 0, 7, 1), controller (0, 0, 7, 2),
-                                                            controller (0, 0, 7, 1), controller (0, 0, 7, 2) }));
+    list->collect (&twice, nullptr);
+    keptEvents->keep (list.get());
+    keptEvents->keep (list.get());
+    ASSERT_FALSE (list->collect (nullptr, nullptr));
+    EXPECT_EQ (listedEvents (*keptEvents->withBlock (nullptr)), (std::vector<Listed> { controller (0, 0, 7, 2) }));
 }
 
 TEST (Vst3ProgramChangeList, AProgramChangeFollowsTheHostsBankSelectForItsChannelAtItsOffset)
@@ -365,7 +354,7 @@ TEST (Vst3ProgramChangeList, AProgramChangeFollowsTheHostsBankSelectForItsChanne
                           [] (const Vst::Event& a, const Vst::Event& b) { return a.sampleOffset < b.sampleOffset; });
 
         auto list = std::make_unique<ParameterMidiEventList>();
-        ASSERT_TRUE (list->collect (&changes, &host, false));
+        ASSERT_TRUE (list->collect (&changes, &host));
 
         // The list in time order at equal offsets as JUCE and the ordered
         // path read it: the leading messages first, then the host's run.
@@ -565,16 +554,25 @@ TEST_F (Vst3ProgramChangePlayback, ANegativeOffsetPlaysAtTheBlockStartOnEveryPat
     }
 }
 
-TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallDoesNotOutliveARestoreOrDeactivation)
+TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallYieldsToARestoreAndTakesEffectBeforeADeactivation)
 {
-    // Part 1's program 4 waits in a flush call for the next block; a state
-    // restored (or a stop) in between ends it: the next block plays the
-    // restored program 0.
-    struct Case { const char* what; std::function<void (Vst3Instance&, const std::vector<char>&)> between; };
+    // Part 1's program 4 waits in a flush call for the next block. A state
+    // restored in between ends it: the next block plays the restored
+    // program 0. A stop in between does not lose it: the processor takes it
+    // as it deactivates, and the next block plays program 4 (key 69 at the
+    // pitch of root key 67).
+    struct Case
+    {
+        const char* what;
+        std::function<void (Vst3Instance&, const std::vector<char>&)> between;
+        double pitch;
+    };
+
     const Case cases[] =
     {
         { "a state restored",
-          [] (Vst3Instance& i, const std::vector<char>& saved) { EXPECT_EQ (i.restore (saved), kResultOk); } },
+          [] (Vst3Instance& i, const std::vector<char>& saved) { EXPECT_EQ (i.restore (saved), kResultOk); },
+          pitchOf (69) },
 
         { "deactivated and activated again",
           [] (Vst3Instance& i, const std::vector<char>&)
@@ -583,7 +581,8 @@ TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallDoesNotOutliveARest
               EXPECT_EQ (i.component->setActive (false), kResultOk);
               EXPECT_EQ (i.component->setActive (true), kResultOk);
               i.processor->setProcessing (true);
-          } },
+          },
+          pitchOf (67) },
     };
 
     for (const auto& c : cases)
@@ -605,7 +604,7 @@ TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallDoesNotOutliveARest
         instance.processUntil ((int) (0.5 * instance.sampleRate));
 
         const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
-        EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), pitchOf (69), 0.5);
+        EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), c.pitch, 0.5);
     }
 }
 

@@ -76,14 +76,29 @@ namespace
             {
                 buses[(size_t) b].numChannels = 2;
                 buses[(size_t) b].channelBuffers32 = pointers.data() + 2 * b;
+                buses[(size_t) b].silenceFlags = garbageFlags;
             }
         }
 
         bool untouched() const
         {
             return std::all_of (channels.begin(), channels.end(), [] (const auto& c)
-                                { return std::all_of (c.begin(), c.end(), [] (float s) { return s == mark; }); });
+                                { return std::all_of (c.begin(), c.end(), [] (float s) { return s == mark; }); })
+                && std::all_of (buses.begin(), buses.end(), [] (const auto& b) { return b.silenceFlags == garbageFlags; });
         }
+
+        /** Every channel silent for numSamples, and flagged so; the mark beyond. */
+        bool silencedFor (int numSamples) const
+        {
+            return std::all_of (channels.begin(), channels.end(), [numSamples] (const auto& c)
+                                {
+                                    return std::all_of (c.begin(), c.begin() + numSamples, [] (float s) { return s == 0.0f; })
+                                        && std::all_of (c.begin() + numSamples, c.end(), [] (float s) { return s == mark; });
+                                })
+                && std::all_of (buses.begin(), buses.end(), [] (const auto& b) { return b.silenceFlags == 3; });
+        }
+
+        static constexpr uint64 garbageFlags = 0xdeadbeef00000000ull;
 
         Vst::ProcessData data (int numSamples, Vst::IEventList* events = nullptr)
         {
@@ -197,21 +212,23 @@ TEST (Vst3FlushCall, KeptEventsCarryTheirOwnBytesWithinTheirBounds)
 
     TestEventList many;
 
-    for (int i = 0; i < KeptHostEvents::capacity + 5; ++i)
+    for (int i = 0; i < KeptHostEvents::generalRoom + 5; ++i)
         many.events.push_back (i == 0 ? dataEvent (large.data(), (uint32) large.size()) : noteEvent (true, 0, i % 128, 0));
 
     kept.keep (&many);
-    EXPECT_EQ (kept.getNumKept(), KeptHostEvents::capacity);
+    EXPECT_EQ (kept.getNumKept(), KeptHostEvents::generalRoom);
 
     kept.discardKept();
     EXPECT_EQ (kept.withBlock (nullptr), nullptr);
 }
 
 //==============================================================================
-TEST (Vst3UnannouncedBlocks, AreRefusedWithoutWritingAndTheirEventsStillPlay)
+TEST (Vst3UnannouncedBlocks, AreRefusedInSilenceAndTheirEventsStillPlay)
 {
     // Set up for 512 samples: longer blocks, negative sizes and missing
-    // buffers are refused and write nothing; the block's note-off ends the
+    // buffers are refused. A host may play its buffers whatever the answer:
+    // every output channel it passed holds silence for the block's length,
+    // flagged so, and nothing else is written. The block's note-off ends the
     // held note in the next block that plays.
     const TestProductFolder product;
 
@@ -220,17 +237,18 @@ TEST (Vst3UnannouncedBlocks, AreRefusedWithoutWritingAndTheirEventsStillPlay)
         const char* what;
         int numSamples;
         std::function<void (Vst::ProcessData&)> bend;
+        bool silenced;
     };
 
     const Case cases[] =
     {
-        { "1024 samples",                        1024,  {} },
-        { "4096 samples",                        4096,  {} },
-        { "32768 samples",                       32768, {} },
-        { "-1 samples",                          -1,    {} },
-        { "no output buffers for 4 buses",       512,   [] (Vst::ProcessData& d) { d.outputs = nullptr; } },
-        { "no input buffers for 1 bus",          512,   [] (Vst::ProcessData& d) { d.numInputs = 1; d.inputs = nullptr; } },
-        { "a negative bus count",                512,   [] (Vst::ProcessData& d) { d.numOutputs = -1; } },
+        { "1024 samples",                        1024,  {},                                                                     true },
+        { "4096 samples",                        4096,  {},                                                                     true },
+        { "32768 samples",                       32768, {},                                                                     true },
+        { "-1 samples",                          -1,    {},                                                                     false },
+        { "no output buffers for 4 buses",       512,   [] (Vst::ProcessData& d) { d.outputs = nullptr; },                      false },
+        { "no input buffers for 1 bus",          512,   [] (Vst::ProcessData& d) { d.numInputs = 1; d.inputs = nullptr; },      true },
+        { "a negative bus count",                512,   [] (Vst::ProcessData& d) { d.numOutputs = -1; },                        false },
     };
 
     for (const auto& c : cases)
@@ -252,7 +270,11 @@ TEST (Vst3UnannouncedBlocks, AreRefusedWithoutWritingAndTheirEventsStillPlay)
             c.bend (data);
 
         EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
-        EXPECT_TRUE (outputs.untouched());
+
+        if (c.silenced)
+            EXPECT_TRUE (outputs.silencedFor (c.numSamples));
+        else
+            EXPECT_TRUE (outputs.untouched());
 
         EXPECT_EQ (instance.process (512), kResultTrue);
         EXPECT_LT (levelAfterASecond (instance), silent);
@@ -336,8 +358,9 @@ TEST (Vst3EventsJuceCannotTake, AreDroppedOnEveryPathAndTheRestPlays)
             }
             else
             {
-                // Past the storage (32 events a sample of 512) by one.
-                while (list.events.size() < 32 * 512 + 1)
+                // Past the storage (32 events a sample of 512, and the room
+                // kept for flush calls' events) by one.
+                while (list.events.size() < 32 * 512 + KeptHostEvents::mostPlayed + 1)
                     list.events.push_back (noteEvent (false, 1, 30 + (int) (list.events.size() % 60), 511));
 
                 EXPECT_EQ (instance.process (512, nullptr, &list), kResultTrue);
@@ -395,4 +418,419 @@ TEST (Vst3DirectHostMidi, IsAnInterfaceOfItsOwnAndCarriesEveryPlayedBlock)
     EXPECT_EQ (midi->getNumSuppliedBlocks(), before + 3);
 
     EXPECT_GT (SignalMeasures::rms (instance.output.data() + 512, 1024), 0.0);
+}
+
+//==============================================================================
+namespace
+{
+    Vst::Event controllerEvent (int channel, int number, int value, int offset = 0)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = { (uint8) number, (int8) channel, (int8) value, 0 };
+        return e;
+    }
+
+    /** Points of a channel's controller, one queue each, in the order given. */
+    void addControllerPoints (Vst3Instance& instance, TestParameterChanges& changes, int channel, int number,
+                              std::initializer_list<int> values)
+    {
+        auto& queue = changes.queue (instance.emulationParameter (channel, number));
+
+        for (const auto v : values)
+            queue.point (0, v / 127.0);
+    }
+
+    void holdKey (Vst3Instance& instance)
+    {
+        TestEventList held;
+        held.noteOn (0, key, 0);
+        instance.process (instance.maxBlockSize, nullptr, &held);
+        instance.processUntil ((int) (0.2 * instance.sampleRate));
+    }
+
+    /** setProcessing and setActive off and on again, as hosts stop a plug-in;
+        with a new setupProcessing in between when a block size is given. */
+    void stopAndStart (Vst3Instance& instance, int newBlockSize = 0)
+    {
+        instance.processor->setProcessing (false);
+        EXPECT_EQ (instance.component->setActive (false), kResultOk);
+
+        if (newBlockSize > 0)
+        {
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, newBlockSize, instance.sampleRate };
+            EXPECT_EQ (instance.processor->setupProcessing (setup), kResultOk);
+            instance.maxBlockSize = newBlockSize;
+        }
+
+        EXPECT_EQ (instance.component->setActive (true), kResultOk);
+        instance.processor->setProcessing (true);
+    }
+
+    Vst::ParamID programOf (int channel)     { return Vst3Ids::programChangeParamBase + (Vst::ParamID) channel; }
+
+    /** What an event says, as JUCE reads it. */
+    std::string describe (const Vst::Event& e)
+    {
+        switch (e.type)
+        {
+            case Vst::Event::kNoteOnEvent:   return "on " + std::to_string (e.noteOn.channel) + " " + std::to_string (e.noteOn.pitch);
+            case Vst::Event::kNoteOffEvent:  return "off " + std::to_string (e.noteOff.channel) + " " + std::to_string (e.noteOff.pitch);
+            case Vst::Event::kDataEvent:     return "data " + std::string (e.data.bytes, e.data.bytes + e.data.size);
+            case Vst::Event::kLegacyMIDICCOutEvent:
+                return "cc " + std::to_string (e.midiCCOut.channel) + " " + std::to_string (e.midiCCOut.controlNumber)
+                       + " " + std::to_string (e.midiCCOut.value);
+            default:                         return "type " + std::to_string (e.type);
+        }
+    }
+}
+
+TEST (Vst3Deactivation, EndsEveryVoiceAndLosesNoNoteOffAFlushCallKept)
+{
+    // A held note; then, before the next block, a stop of the plug-in. No
+    // voice outlives it, whatever the flush call before it held; a state
+    // restored in between ends the note too.
+    const TestProductFolder product;
+
+    struct Case
+    {
+        const char* what;
+        bool noteOffFlushed;
+        std::function<void (Vst3Instance&, const std::vector<char>&)> between;
+    };
+
+    const Case cases[] =
+    {
+        { "note-off flushed, deactivated",                    true,  [] (Vst3Instance& i, const auto&) { stopAndStart (i); } },
+        { "note-off flushed, a new block size set up",        true,  [] (Vst3Instance& i, const auto&) { stopAndStart (i, 256); } },
+        { "no note-off, deactivated",                         false, [] (Vst3Instance& i, const auto&) { stopAndStart (i); } },
+        { "note-off flushed, a state restored",               true,  [] (Vst3Instance& i, const auto& saved) { EXPECT_EQ (i.restore (saved), kResultOk); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+        const auto saved = instance.componentState();
+        holdKey (instance);
+
+        if (c.noteOffFlushed)
+        {
+            TestEventList release;
+            release.events = { noteEvent (false, 0, key, 0) };
+            EXPECT_EQ (instance.flush (nullptr, &release), kResultTrue);
+        }
+
+        c.between (instance, saved);
+        EXPECT_LT (levelAfterASecond (instance), silent);
+    }
+}
+
+TEST (Vst3Deactivation, TakesTheLevelAndProgramAFlushCallKept)
+{
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestParameterChanges flushed;
+    addControllerPoints (instance, flushed, 0, 7, { 20 });
+    flushed.queue (programOf (0)).point (0, 40.0 / 127.0);
+    EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+    stopAndStart (instance);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+    EXPECT_EQ (state->parts[0].level, 20);
+    EXPECT_EQ (state->parts[0].program, 40);
+}
+
+//==============================================================================
+TEST (Vst3FlushCall, ItsEventsComeBeforeTheNextBlocksParameterMessages)
+{
+    // The next block presses the sustain pedal at sample 0 through its
+    // MIDI-controller parameter: the note-off, older, comes first and ends
+    // the note.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+    holdKey (instance);
+
+    TestEventList release;
+    release.events = { noteEvent (false, 0, key, 0) };
+    EXPECT_EQ (instance.flush (nullptr, &release), kResultTrue);
+
+    TestParameterChanges pedal;
+    addControllerPoints (instance, pedal, 0, 64, { 127 });
+    EXPECT_EQ (instance.process (instance.maxBlockSize, &pedal), kResultTrue);
+    EXPECT_LT (levelAfterASecond (instance), silent);
+}
+
+TEST (Vst3FlushCall, NoNoteOffIsDroppedForRoom)
+{
+    // Flush calls with 9,000 controller events before the note-off, as one
+    // call or nine; controller values that later ones replace, and data
+    // entries that nothing replaces (each reads the other half). Then a
+    // block of the smallest and of a large size.
+    const TestProductFolder product;
+
+    struct Case
+    {
+        const char* what;
+        int blockSize, numCalls;
+        std::function<Vst::Event (int)> flood;
+    };
+
+    const auto modulation = [] (int i) { return controllerEvent (0, 1, i % 128); };
+    const auto dataEntries = [] (int i) { return controllerEvent (2, i % 2 == 0 ? 6 : 38, i % 128); };
+
+    const Case cases[] =
+    {
+        { "modulation values, 1024 frames",            1024, 1, modulation },
+        { "modulation values, 256 frames",             256,  1, modulation },
+        { "modulation values in nine calls",           512,  9, modulation },
+        { "data entries, 1024 frames",                 1024, 1, dataEntries },
+        { "data entries in nine calls, 64 frames",     64,   9, dataEntries },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, c.blockSize));
+        holdKey (instance);
+
+        for (int call = 0; call < c.numCalls; ++call)
+        {
+            TestEventList flushed;
+
+            for (int i = 0; i < 9000 / c.numCalls; ++i)
+                flushed.events.push_back (c.flood (i));
+
+            if (call == c.numCalls - 1)
+                flushed.events.push_back (noteEvent (false, 0, key, 0));
+
+            EXPECT_EQ (instance.flush (nullptr, &flushed), kResultTrue);
+        }
+
+        EXPECT_LT (levelAfterASecond (instance), silent);
+    }
+}
+
+TEST (Vst3FlushCall, KeptEventsLeaveTheNextBlockTheRoomForItsOwn)
+{
+    // 8,192 data entries kept, then a block of the smallest size whose own
+    // note-off sits at sample 100: it is read and ends the note.
+    const TestProductFolder product;
+
+    for (const auto blockSize : { 256, 64 })
+    {
+        SCOPED_TRACE (blockSize);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, blockSize));
+        holdKey (instance);
+
+        TestEventList flushed;
+
+        for (int i = 0; i < KeptHostEvents::generalRoom; ++i)
+            flushed.events.push_back (controllerEvent (2, i % 2 == 0 ? 6 : 38, i % 128));
+
+        EXPECT_EQ (instance.flush (nullptr, &flushed), kResultTrue);
+
+        TestEventList release;
+        release.events = { noteEvent (false, 0, key, std::min (100, blockSize - 1)) };
+        EXPECT_EQ (instance.process (blockSize, nullptr, &release), kResultTrue);
+        EXPECT_LT (levelAfterASecond (instance), silent);
+    }
+}
+
+TEST (Vst3FlushCall, ABankSelectAndProgramKeptChooseTheBankAsked)
+{
+    // Part 2's bank select as the host's events (CC0 120, CC32 0), its
+    // program 0 through its parameter, in a flush call or a refused block:
+    // the drum kit is chosen, as in a block.
+    const TestProductFolder product;
+
+    for (const auto refused : { false, true })
+    {
+        SCOPED_TRACE (refused ? "a refused block" : "a flush call");
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        TestEventList bank;
+        bank.events = { controllerEvent (1, 0, 120), controllerEvent (1, 32, 0) };
+        TestParameterChanges program;
+        program.queue (programOf (1)).point (0, 0.0);
+
+        if (refused)
+        {
+            MarkedOutputs outputs (1024);
+            auto data = outputs.data (1024, &bank);
+            data.inputParameterChanges = &program;
+            EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
+        }
+        else
+        {
+            EXPECT_EQ (instance.flush (&program, &bank), kResultTrue);
+        }
+
+        EXPECT_EQ (instance.process (512), kResultTrue);
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_TRUE (state->parts[1].drum);
+        EXPECT_EQ (state->parts[1].bankMsb, 120);
+    }
+}
+
+TEST (Vst3FlushCall, KeptMessagesPastAnyLimitKeepTheirMeaning)
+{
+    // Flush calls: part 3's bank 120 with program 0, then bank 121 alone;
+    // part 4's RPN 0 set to 12 semitones, then closed with the null RPN.
+    // Then 5,000 modulation points over five calls, and a block.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestParameterChanges first, second;
+    addControllerPoints (instance, first, 2, 0, { 120 });
+    first.queue (programOf (2)).point (0, 0.0);
+    addControllerPoints (instance, first, 3, 101, { 0, 127 });
+    addControllerPoints (instance, first, 3, 100, { 0, 127 });
+    addControllerPoints (instance, first, 3, 6, { 12 });
+    addControllerPoints (instance, first, 3, 38, { 0 });
+    addControllerPoints (instance, second, 2, 0, { 121 });
+    EXPECT_EQ (instance.flush (&first), kResultTrue);
+    EXPECT_EQ (instance.flush (&second), kResultTrue);
+
+    for (int call = 0; call < 5; ++call)
+    {
+        TestParameterChanges modulation;
+        auto& queue = modulation.queue (instance.emulationParameter (4, 1));
+
+        for (int i = 0; i < 1000; ++i)
+            queue.point (0, (i % 128) / 127.0);
+
+        EXPECT_EQ (instance.flush (&modulation), kResultTrue);
+    }
+
+    EXPECT_EQ (instance.process (512), kResultTrue);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+    EXPECT_TRUE (state->parts[2].drum);
+    EXPECT_EQ (state->parts[2].bankMsb, 120);
+    EXPECT_EQ (state->parts[3].bendRange, 12);
+}
+
+TEST (Vst3FlushCall, KeptEventsMergeOnlyWhatNothingReads)
+{
+    // The kept list of one flush call's events: which earlier values a
+    // later one of the same controller replaces.
+    const auto noteOff = noteEvent (false, 0, key, 0);
+    const auto program = [] (int channel, int value) { return controllerEvent (channel, Vst::kCtrlProgramChange, value); };
+    const uint8 sysex[] { 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Vst::Event> flushed;
+        std::vector<int> kept;      // indices into flushed
+    };
+
+    const Case cases[] =
+    {
+        { "a later volume replaces the earlier",         { controllerEvent (0, 7, 10), controllerEvent (0, 7, 20) },                      { 1 } },
+        { "other channels do not matter",                { controllerEvent (0, 7, 10), controllerEvent (1, 7, 5), controllerEvent (0, 7, 20) },
+                                                                                                                                           { 1, 2 } },
+        { "a program reads the bank select",             { controllerEvent (0, 0, 120), program (0, 0), controllerEvent (0, 0, 121) },    { 0, 1, 2 } },
+        { "programs replace programs",                   { program (0, 4), program (0, 5) },                                               { 1 } },
+        { "data reads its parameter number",             { controllerEvent (0, 101, 0), controllerEvent (0, 100, 0), controllerEvent (0, 6, 12),
+                                                           controllerEvent (0, 38, 0), controllerEvent (0, 101, 127), controllerEvent (0, 100, 127) },
+                                                                                                                                           { 0, 1, 2, 3, 4, 5 } },
+        { "data entry replaces data entry",              { controllerEvent (0, 6, 3), controllerEvent (0, 6, 4) },                        { 1 } },
+        { "each half of the data reads the other",       { controllerEvent (0, 6, 3), controllerEvent (0, 38, 1), controllerEvent (0, 6, 4) },
+                                                                                                                                           { 0, 1, 2 } },
+        { "increments add up",                           { controllerEvent (0, 96, 0), controllerEvent (0, 96, 0) },                      { 0, 1 } },
+        { "a note-off reads the pedal",                  { controllerEvent (0, 64, 127), noteOff, controllerEvent (0, 64, 127) },         { 0, 1, 2 } },
+        { "a channel-mode message reads everything",     { controllerEvent (0, 1, 9), controllerEvent (0, 121, 0), controllerEvent (0, 1, 9) },
+                                                                                                                                           { 0, 1, 2 } },
+        { "system exclusive data reads everything",      { controllerEvent (3, 7, 9), dataEvent (sysex, sizeof (sysex)), controllerEvent (3, 7, 9) },
+                                                                                                                                           { 0, 1, 2 } },
+        { "a repeated note-off ends nothing more",       { noteOff, controllerEvent (0, 7, 1), noteOff },                                 { 0, 1 } },
+        { "a note-off after a note-on stays",            { noteOff, noteEvent (true, 0, key, 0), noteOff },                               { 0, 1, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestEventList flushed;
+        flushed.events = c.flushed;
+
+        KeptHostEvents kept;
+        kept.keep (&flushed);
+        auto* played = kept.withBlock (nullptr);
+        ASSERT_NE (played, nullptr);
+        ASSERT_EQ (played->getEventCount(), (int32) c.kept.size());
+
+        for (int32 i = 0; i < played->getEventCount(); ++i)
+        {
+            Vst::Event e {};
+            ASSERT_EQ (played->getEvent (i, e), kResultOk);
+            EXPECT_EQ (describe (e), describe (c.flushed[(size_t) c.kept[(size_t) i]])) << "event " << i;
+        }
+    }
+}
+
+TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
+{
+    // 120,000 events over twelve flush calls: notes on 15 channels, data
+    // entries that nothing replaces, and a modulation wheel on channel 16
+    // whose every value replaces the last. Past the room, note-ons and data
+    // are dropped, never a note-off: every key ends off, and a block plays
+    // no more kept events than its room for them.
+    KeptHostEvents kept;
+    std::vector<int> lastNote (16 * 128, 0);     // 1 on, 2 off
+
+    for (int call = 0, i = 0; call < 12; ++call)
+    {
+        TestEventList flushed;
+
+        for (int n = 0; n < 10000; ++n, ++i)
+        {
+            // Steps of four: a note-on, data entry, the wheel, its note-off.
+            const auto channel = (i / 4) % 15, pitch = (i / 60) % 128;
+
+            switch (i % 4)
+            {
+                case 0:  flushed.events.push_back (noteEvent (true, channel, pitch, 0)); break;
+                case 1:  flushed.events.push_back (controllerEvent (channel, i % 8 < 4 ? 6 : 38, i % 128)); break;
+                case 2:  flushed.events.push_back (controllerEvent (15, 1, i % 128)); break;
+                default: flushed.events.push_back (noteEvent (false, channel, pitch, 0)); break;
+            }
+        }
+
+        kept.keep (&flushed);
+    }
+
+    auto* played = kept.withBlock (nullptr);
+    ASSERT_NE (played, nullptr);
+    EXPECT_LE (played->getEventCount(), KeptHostEvents::mostPlayed);
+
+    for (int32 k = 0; k < played->getEventCount(); ++k)
+    {
+        Vst::Event e {};
+        ASSERT_EQ (played->getEvent (k, e), kResultOk);
+
+        if (e.type == Vst::Event::kNoteOnEvent)
+            lastNote[(size_t) (e.noteOn.channel * 128 + e.noteOn.pitch)] = 1;
+        else if (e.type == Vst::Event::kNoteOffEvent)
+            lastNote[(size_t) (e.noteOff.channel * 128 + e.noteOff.pitch)] = 2;
+    }
+
+    // Every key ends off, as it does in the flood.
+    EXPECT_EQ (std::count (lastNote.begin(), lastNote.end(), 1), 0);
+    EXPECT_GT (std::count (lastNote.begin(), lastNote.end(), 2), 15 * 100);
 }

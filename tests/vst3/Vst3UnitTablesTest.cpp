@@ -373,9 +373,16 @@ TEST (Vst3ProgramParameters, BehaveAsPlainParameters)
     EXPECT_EQ (controller.normalizedParamToPlain (part3, 0.25), 0.25);
     EXPECT_EQ (controller.plainParamToNormalized (part3, 0.25), 0.25);
 
-    Vst::String128 text {};
-    EXPECT_EQ (controller.getParamStringByValue (part3, 0.5, text), kResultTrue);
-    EXPECT_EQ (asString (text), "0.5000");
+    // A value beyond the range reads as the end it stands for.
+    const std::pair<double, const char*> texts[] { { 0.5, "0.5000" }, { 2.0, "1.0000" }, { 1.0e300, "1.0000" },
+                                                   { -0.25, "0.0000" }, { -1.0e300, "0.0000" } };
+
+    for (const auto& [normalised, expected] : texts)
+    {
+        Vst::String128 text {};
+        EXPECT_EQ (controller.getParamStringByValue (part3, normalised, text), kResultTrue);
+        EXPECT_EQ (asString (text), expected) << normalised;
+    }
 
     Vst::ParamValue value = -1.0;
     const juce::String typed ("0.25");
