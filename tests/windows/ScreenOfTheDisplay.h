@@ -36,6 +36,12 @@ struct InputHandedBackAfterwards
     ~InputHandedBackAfterwards()     { handBackInput(); }
 };
 
+/** Lets this process handle every event that the display has sent it so
+    far (the window is one of the process's on the display): the late
+    report of a window's own placement, handled while a menu is open, reads
+    as the user dragging the window and closes the menu. */
+void handleWhatTheDisplaySent (juce::Component& window);
+
 /** Moves the pointer to a screen point, and presses and releases the left
     button there. */
 void clickOnScreen (juce::Point<int> at);
