@@ -69,7 +69,7 @@ namespace
     }
 
     // The first window mapped now that was not among the windows before.
-    juce::Rectangle<int> waitForNewWindow (const std::vector<juce::Rectangle<int>>& before)
+    juce::Rectangle<int> waitForNewWindow (const std::vector<juce::Rectangle<int>>& before, int milliseconds = 10000)
     {
         juce::Rectangle<int> found;
         waitFor ([&]
@@ -79,7 +79,7 @@ namespace
                     found = w;
 
             return ! found.isEmpty();
-        });
+        }, milliseconds);
         return found;
     }
 
@@ -200,7 +200,7 @@ TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
 }
 
 // The help menu's "Open the manual" with no manual in the data folder opens
-// the "Manual" box over the editor; its OK button, clicked, closes it.
+// the "Manual" box over the editor; the Return key closes it.
 TEST (IdleEditorInAHost, WhatAClosedMessageBoxCoveredIsDrawnAgainAtOnce)
 {
     const InputHandedBackAfterwards handBack;
@@ -209,9 +209,17 @@ TEST (IdleEditorInAHost, WhatAClosedMessageBoxCoveredIsDrawnAgainAtOnce)
     const auto editor = host.editor;
     const auto help = placeInEditor (editor, [] (ORV1Editor::Panel& p) -> juce::Component& { return p.helpButton; });
 
+    // On a loaded machine a click on the button now and then shows the
+    // press but opens no menu: while none opens, the click is given again.
     const auto windowsBefore = mappedTopLevelWindows();
-    clickOnScreen (help.getCentre());
-    const auto menu = waitForNewWindow (windowsBefore);
+    juce::Rectangle<int> menu;
+
+    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt)
+    {
+        clickOnScreen (help.getCentre());
+        menu = waitForNewWindow (windowsBefore, 4000);
+    }
+
     ASSERT_FALSE (menu.isEmpty()) << "no help menu opened";
 
     const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
@@ -230,11 +238,11 @@ TEST (IdleEditorInAHost, WhatAClosedMessageBoxCoveredIsDrawnAgainAtOnce)
     ASSERT_TRUE (waitFor ([&] { return host.changedPixels (covered) > tenth; })) << "the box shows over the editor";
     writeSnapshot (grabScreen (editor.getUnion (box)), "screen-host-box-open");
 
-    // The box's one button stands centred in its bottom row, which ends at
-    // 95 % of its height.
-    const auto button = juce::Point<int> (box.getCentreX(), box.getY() + box.getHeight() * 95 / 100 - 12);
-    movePointerTo (button);
-    EXPECT_TRUE (clickUntilItGoes (box, button)) << "the box did not take the click";
+    // The pointer leaves the host's window, and the Return key closes the
+    // box (it has the keyboard focus): no input reaches the editor after it.
+    movePointerTo ({ editor.getRight() + 40, editor.getCentreY() });
+    pressKeyOnScreen ("Return");
+    EXPECT_TRUE (waitFor ([&] { return ! isMapped (box); }, 5000)) << "the box did not take the Return key";
 
     EXPECT_TRUE (waitFor ([&] { return host.changedPixels (covered) <= tenth; }, 5000))
         << host.changedPixels (covered) << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed box";

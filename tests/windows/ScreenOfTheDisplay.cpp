@@ -161,6 +161,21 @@ void clickOnScreen (juce::Point<int> at)
     XSync (x.display, False);
 }
 
+void pressKeyOnScreen (const char* keyName)
+{
+    DisplayConnection x;
+
+    if (x.display == nullptr)
+        return;
+
+    const auto key = XKeysymToKeycode (x.display, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (x.display, key, True, CurrentTime);
+    XSync (x.display, False);
+    juce::Thread::sleep (50);
+    XTestFakeKeyEvent (x.display, key, False, CurrentTime);
+    XSync (x.display, False);
+}
+
 std::vector<juce::Rectangle<int>> mappedTopLevelWindows()
 {
     std::vector<juce::Rectangle<int>> areas;

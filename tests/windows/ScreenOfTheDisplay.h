@@ -46,5 +46,10 @@ void handleWhatTheDisplaySent (juce::Component& window);
     button there. */
 void clickOnScreen (juce::Point<int> at);
 
+/** Presses and releases a key of the keyboard, named as the X keysyms are
+    ("Return", "Escape"); it goes to the window that holds the display's
+    keyboard focus. */
+void pressKeyOnScreen (const char* keyName);
+
 /** The screen areas of the mapped windows directly on the root window. */
 std::vector<juce::Rectangle<int>> mappedTopLevelWindows();
