@@ -100,6 +100,19 @@ namespace
         return ! isMapped (window);
     }
 
+    // The pointer rests on the menu's first item until the menu highlights
+    // it, then clicks it; the pointer stays there.
+    void chooseFirstItem (juce::Rectangle<int> menu)
+    {
+        const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
+        const juce::Rectangle<int> itemRow (menu.getX(), item.y - 4, menu.getWidth(), 8);
+        const auto rowBefore = grabScreen (itemRow);
+        movePointerTo (item);
+        ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
+            << "the item under the pointer is not highlighted";
+        ASSERT_TRUE (clickUntilItGoes (menu, item)) << "the menu did not take the click";
+    }
+
     // The editor host with the bundle's editor idle in its window, on a
     // product folder of its own: the installed one's files less the
     // manuals. The screen as the editor shows itself once drawn.
@@ -182,15 +195,8 @@ TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
     ASSERT_TRUE (waitFor ([&] { return host.changedPixels (covered) > tenth; })) << "the menu shows over the editor";
     writeSnapshot (grabScreen (editor.getUnion (menu)), "screen-host-menu-open");
 
-    // "Output 1", the output the part already has: nothing changes. The
-    // pointer rests on it until the menu highlights it, then clicks.
-    const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
-    const juce::Rectangle<int> itemRow (menu.getX(), item.y - 4, menu.getWidth(), 8);
-    const auto rowBefore = grabScreen (itemRow);
-    movePointerTo (item);
-    ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
-        << "the item under the pointer is not highlighted";
-    EXPECT_TRUE (clickUntilItGoes (menu, item)) << "the menu did not take the click";
+    // "Output 1", the output the part already has: nothing changes.
+    ASSERT_NO_FATAL_FAILURE (chooseFirstItem (menu));
 
     // The pointer rests where the item was; the area shows the editor again
     // (the part row under the pointer may wear its hover outline by now).
@@ -222,13 +228,8 @@ TEST (IdleEditorInAHost, WhatAClosedMessageBoxCoveredIsDrawnAgainAtOnce)
 
     ASSERT_FALSE (menu.isEmpty()) << "no help menu opened";
 
-    const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
-    const juce::Rectangle<int> itemRow (menu.getX(), item.y - 4, menu.getWidth(), 8);
-    const auto rowBefore = grabScreen (itemRow);
-    movePointerTo (item);
-    ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
-        << "the item under the pointer is not highlighted";
-    ASSERT_TRUE (clickUntilItGoes (menu, item)) << "the menu did not take the click";
+    // "Open the manual".
+    ASSERT_NO_FATAL_FAILURE (chooseFirstItem (menu));
 
     const auto box = waitForNewWindow (windowsBefore);
     ASSERT_FALSE (box.isEmpty()) << "no box opened";
