@@ -1,11 +1,13 @@
 // The bundle's editor idle in a real host process, driven through the
-// display as a user drives it: what a closed menu covered is drawn again at
-// once, without the pointer moving over the editor afterwards.
+// display as a user drives it: what a closed menu or message box covered is
+// drawn again at once, without the pointer moving over the editor
+// afterwards.
 
 #include "ScreenOfTheDisplay.h"
 #include "WindowTestSupport.h"
 
 #include "editor/PartRowInspector.h"
+#include "platform/ProductFolder.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,97 +50,202 @@ namespace
 
         return true;
     }
+
+    // Where a component of the panel lies on the screen, in an editor of
+    // the host's editor's size at the given place.
+    template <typename Locate>
+    juce::Rectangle<int> placeInEditor (juce::Rectangle<int> editor, Locate locate)
+    {
+        OpenEditor layout;
+        EXPECT_EQ (layout.editor().getBounds().getWidth(), editor.getWidth());
+        juce::Component& c = locate (layout.panel());
+        return layout.editor().getLocalArea (&c, c.getLocalBounds()) + editor.getPosition();
+    }
+
+    bool isMapped (juce::Rectangle<int> window)
+    {
+        const auto now = mappedTopLevelWindows();
+        return std::find (now.begin(), now.end(), window) != now.end();
+    }
+
+    // The first window mapped now that was not among the windows before.
+    juce::Rectangle<int> waitForNewWindow (const std::vector<juce::Rectangle<int>>& before, int milliseconds = 10000)
+    {
+        juce::Rectangle<int> found;
+        waitFor ([&]
+        {
+            for (const auto& w : mappedTopLevelWindows())
+                if (std::find (before.begin(), before.end(), w) == before.end())
+                    found = w;
+
+            return ! found.isEmpty();
+        }, milliseconds);
+        return found;
+    }
+
+    // Clicks a point of a window until the window takes the click and goes:
+    // a menu takes no click in its first quarter second, and on a busy
+    // machine a click may still find it not ready, so while the window
+    // stays mapped the click is given again (a window that took the click
+    // unmaps, whatever it leaves on the screen). False when it stays.
+    bool clickUntilItGoes (juce::Rectangle<int> window, juce::Point<int> at)
+    {
+        for (int attempt = 0; attempt < 4 && isMapped (window); ++attempt)
+        {
+            juce::Thread::sleep (500);
+            clickOnScreen (at);
+            waitFor ([&] { return ! isMapped (window); }, 3000);
+        }
+
+        return ! isMapped (window);
+    }
+
+    // The pointer rests on the menu's first item until the menu highlights
+    // it, then clicks it; the pointer stays there.
+    void chooseFirstItem (juce::Rectangle<int> menu)
+    {
+        const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
+        const juce::Rectangle<int> itemRow (menu.getX(), item.y - 4, menu.getWidth(), 8);
+        const auto rowBefore = grabScreen (itemRow);
+        movePointerTo (item);
+        ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
+            << "the item under the pointer is not highlighted";
+        ASSERT_TRUE (clickUntilItGoes (menu, item)) << "the menu did not take the click";
+    }
+
+    // The editor host with the bundle's editor idle in its window, on a
+    // product folder of its own: the installed one's files less the
+    // manuals. The screen as the editor shows itself once drawn.
+    struct IdleHost
+    {
+        IdleHost()
+        {
+            data.createDirectory();
+
+            for (const auto& file : productDataFolder().findChildFiles (juce::File::findFiles, false))
+                if (! file.hasFileExtension ("pdf"))
+                    file.createSymbolicLink (data.getChildFile (file.getFileName()), true);
+
+            started = host.start (juce::StringArray { "/bin/sh", "-c",
+                                                      "ORVANTA_DATA_DIR=\"$2\" exec \"$0\" \"$1\" 120 idle > \"$3\" 2>&1",
+                                                      ORVANTA_EDITOR_HOST, ORVANTA_VST3_BUNDLE,
+                                                      data.getFullPathName(), output.getFullPathName() }, 0);
+        }
+
+        ~IdleHost()
+        {
+            host.kill();
+            folder.deleteRecursively();
+        }
+
+        // Waits for the editor's place on the screen and for its first
+        // drawing to settle; false when either never comes.
+        bool waitUntilShown()
+        {
+            if (! started || ! waitFor ([&] { return ! (editor = rectangleFrom (hostValue (output, "editor.screen"))).isEmpty(); }, 60000))
+                return false;
+
+            return waitFor ([&]
+            {
+                auto a = grabScreen (editor);
+                juce::Thread::sleep (300);
+                before = grabScreen (editor);
+                return differingPixels (a, before, 0) == 0 && differingPixels (before, juce::Image(), 0) > 0
+                    && before.getPixelAt (editor.getWidth() / 2, editor.getHeight() / 2) != juce::Colours::black;
+            });
+        }
+
+        // How many pixels of the screen area (on the editor) differ from
+        // the editor as it was first drawn.
+        int changedPixels (juce::Rectangle<int> area) const
+        {
+            return differingPixels (grabScreen (area), before.getClippedImage (area - editor.getPosition()));
+        }
+
+        juce::String printed() const    { return output.loadFileAsString(); }
+
+        juce::File folder { createTemporaryFolder ("orvanta-host") };
+        juce::File data { folder.getChildFile ("data") };
+        juce::File output { folder.getChildFile ("host.txt") };
+        juce::ChildProcess host;
+        bool started = false;
+        juce::Rectangle<int> editor;
+        juce::Image before;
+    };
 }
 
 TEST (IdleEditorInAHost, WhatAClosedMenuCoveredIsDrawnAgainAtOnce)
 {
     const InputHandedBackAfterwards handBack;
-    const auto folder = createTemporaryFolder ("orvanta-host");
-    const auto output = folder.getChildFile ("host.txt");
+    IdleHost host;
+    ASSERT_TRUE (host.waitUntilShown()) << host.printed();
+    const auto editor = host.editor;
 
-    juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { "/bin/sh", "-c",
-                                                 "exec \"$0\" \"$1\" 120 idle > \"$2\" 2>&1",
-                                                 ORVANTA_EDITOR_HOST, ORVANTA_VST3_BUNDLE, output.getFullPathName() }, 0));
-
-    juce::Rectangle<int> editor;
-    ASSERT_TRUE (waitFor ([&] { return ! (editor = rectangleFrom (hostValue (output, "editor.screen"))).isEmpty(); }, 60000))
-        << output.loadFileAsString();
-
-    // Where row 1's output display lies in an editor of that size.
-    juce::Rectangle<int> display;
-    {
-        OpenEditor layout;
-        ASSERT_EQ (layout.editor().getBounds().getWidth(), editor.getWidth());
-        auto& d = PartRowInspector::output (*layout.panel().rows[0]);
-        display = layout.editor().getLocalArea (&d, d.getLocalBounds()) + editor.getPosition();
-    }
-
-    // The editor as it is before the menu, once it has been drawn.
-    juce::Image before;
-    ASSERT_TRUE (waitFor ([&]
-    {
-        auto a = grabScreen (editor);
-        juce::Thread::sleep (300);
-        before = grabScreen (editor);
-        return differingPixels (a, before, 0) == 0 && differingPixels (before, juce::Image(), 0) > 0
-            && before.getPixelAt (editor.getWidth() / 2, editor.getHeight() / 2) != juce::Colours::black;
-    }));
+    // Row 1's output display.
+    const auto display = placeInEditor (editor, [] (ORV1Editor::Panel& p) -> juce::Component& { return PartRowInspector::output (*p.rows[0]); });
 
     const auto windowsBefore = mappedTopLevelWindows();
     clickOnScreen (display.getCentre());
-
-    juce::Rectangle<int> menu;
-    ASSERT_TRUE (waitFor ([&]
-    {
-        for (const auto& w : mappedTopLevelWindows())
-            if (std::find (windowsBefore.begin(), windowsBefore.end(), w) == windowsBefore.end())
-                menu = w;
-
-        return ! menu.isEmpty();
-    })) << "no menu opened";
+    const auto menu = waitForNewWindow (windowsBefore);
+    ASSERT_FALSE (menu.isEmpty()) << "no menu opened";
 
     const auto covered = menu.getIntersection (editor);
+    const auto tenth = covered.getWidth() * covered.getHeight() / 10;
     ASSERT_FALSE (covered.isEmpty());
-    ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (covered), before.getClippedImage (covered - editor.getPosition())) > covered.getWidth() * covered.getHeight() / 10; }))
-        << "the menu shows over the editor";
+    ASSERT_TRUE (waitFor ([&] { return host.changedPixels (covered) > tenth; })) << "the menu shows over the editor";
     writeSnapshot (grabScreen (editor.getUnion (menu)), "screen-host-menu-open");
 
-    // "Output 1", the output the part already has: nothing changes. The
-    // pointer rests on it until the menu highlights it, then clicks; a menu
-    // takes no click in its first quarter second, and on a busy machine a
-    // click may still find it not ready, so while its window stays mapped
-    // the click is given again (a menu that took the click unmaps its
-    // window, whatever it leaves on the screen).
-    const auto item = menu.getTopLeft() + juce::Point<int> (menu.getWidth() / 2, 12);
-    const juce::Rectangle<int> itemRow (menu.getX(), item.y - 4, menu.getWidth(), 8);
-    const auto rowBefore = grabScreen (itemRow);
-    movePointerTo (item);
-    ASSERT_TRUE (waitFor ([&] { return differingPixels (grabScreen (itemRow), rowBefore) > itemRow.getWidth(); }))
-        << "the item under the pointer is not highlighted";
-
-    const auto menuMapped = [&]
-    {
-        const auto now = mappedTopLevelWindows();
-        return std::find (now.begin(), now.end(), menu) != now.end();
-    };
-
-    for (int attempt = 0; attempt < 4 && menuMapped(); ++attempt)
-    {
-        juce::Thread::sleep (500);
-        clickOnScreen (item);
-        waitFor ([&] { return ! menuMapped(); }, 3000);
-    }
-
-    EXPECT_FALSE (menuMapped()) << "the menu did not take the click";
+    // "Output 1", the output the part already has: nothing changes.
+    ASSERT_NO_FATAL_FAILURE (chooseFirstItem (menu));
 
     // The pointer rests where the item was; the area shows the editor again
     // (the part row under the pointer may wear its hover outline by now).
-    const auto stale = [&] { return differingPixels (grabScreen (covered), before.getClippedImage (covered - editor.getPosition())); };
-    EXPECT_TRUE (waitFor ([&] { return stale() <= covered.getWidth() * covered.getHeight() / 10; }, 5000))
-        << stale() << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed menu";
+    EXPECT_TRUE (waitFor ([&] { return host.changedPixels (covered) <= tenth; }, 5000))
+        << host.changedPixels (covered) << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed menu";
     writeSnapshot (grabScreen (editor.getUnion (menu)), "screen-host-menu-closed");
+}
 
-    host.kill();
-    folder.deleteRecursively();
+// The help menu's "Open the manual" with no manual in the data folder opens
+// the "Manual" box over the editor; the Return key closes it.
+TEST (IdleEditorInAHost, WhatAClosedMessageBoxCoveredIsDrawnAgainAtOnce)
+{
+    const InputHandedBackAfterwards handBack;
+    IdleHost host;
+    ASSERT_TRUE (host.waitUntilShown()) << host.printed();
+    const auto editor = host.editor;
+    const auto help = placeInEditor (editor, [] (ORV1Editor::Panel& p) -> juce::Component& { return p.helpButton; });
+
+    // On a loaded machine a click on the button now and then shows the
+    // press but opens no menu: while none opens, the click is given again.
+    const auto windowsBefore = mappedTopLevelWindows();
+    juce::Rectangle<int> menu;
+
+    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt)
+    {
+        clickOnScreen (help.getCentre());
+        menu = waitForNewWindow (windowsBefore, 4000);
+    }
+
+    ASSERT_FALSE (menu.isEmpty()) << "no help menu opened";
+
+    // "Open the manual".
+    ASSERT_NO_FATAL_FAILURE (chooseFirstItem (menu));
+
+    const auto box = waitForNewWindow (windowsBefore);
+    ASSERT_FALSE (box.isEmpty()) << "no box opened";
+    const auto covered = box.getIntersection (editor);
+    const auto tenth = covered.getWidth() * covered.getHeight() / 10;
+    ASSERT_FALSE (covered.isEmpty());
+    ASSERT_TRUE (waitFor ([&] { return host.changedPixels (covered) > tenth; })) << "the box shows over the editor";
+    writeSnapshot (grabScreen (editor.getUnion (box)), "screen-host-box-open");
+
+    // The pointer leaves the host's window, and the Return key closes the
+    // box (it has the keyboard focus): no input reaches the editor after it.
+    movePointerTo ({ editor.getRight() + 40, editor.getCentreY() });
+    pressKeyOnScreen ("Return");
+    EXPECT_TRUE (waitFor ([&] { return ! isMapped (box); }, 5000)) << "the box did not take the Return key";
+
+    EXPECT_TRUE (waitFor ([&] { return host.changedPixels (covered) <= tenth; }, 5000))
+        << host.changedPixels (covered) << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed box";
+    writeSnapshot (grabScreen (editor.getUnion (box)), "screen-host-box-closed");
 }

@@ -101,7 +101,9 @@ TEST (CaptionsInAWindow, EffectsPageCaptionsStandApartAsWordsInEveryLanguage)
             return e.editor().getLocalArea (knob, knob->captionSlot().area);
         };
 
-        // The window is drawn once the display has shown every caption.
+        // The window is drawn once the display shows the page as the editor
+        // draws it now (not the page the window showed before), every
+        // caption on it.
         juce::Image shown;
         const auto everyCaptionShows = [&]
         {
@@ -109,7 +111,7 @@ TEST (CaptionsInAWindow, EffectsPageCaptionsStandApartAsWordsInEveryLanguage)
             dispatchPendingMessages();
             shown = windowPixels (e.editor());
 
-            return shown.isValid()
+            return shown.isValid() && differingPixels (shown, snapshot (e.editor())) == 0
                 && std::all_of (knobs.begin(), knobs.end(), [&] (LcdKnob* k) { return inkColumns (shown, captionArea (k)).has_value(); });
         };
 

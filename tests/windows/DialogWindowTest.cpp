@@ -66,7 +66,7 @@ TEST (DialogWindows, TwoTts1OfferAMenuAndTheChosenOneIsImportedAfterTheQuestion)
 
     panel.readProject (project);
 
-    juce::Component* menu = nullptr;
+    Held<> menu;
     ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; })) << "no menu window";
 
     // The first item is highlighted by the first arrow key; the second by
@@ -75,15 +75,15 @@ TEST (DialogWindows, TwoTts1OfferAMenuAndTheChosenOneIsImportedAfterTheQuestion)
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    juce::AlertWindow* question = nullptr;
+    Held<juce::AlertWindow> question;
     ASSERT_TRUE (runUntil ([&] { return (question = findAlertWindow()) != nullptr; })) << "no question";
     EXPECT_EQ (question->getName(), "Import TTS-1 settings");
     EXPECT_EQ (buttonTexts (*question), juce::StringArray (std::initializer_list<juce::String> { "Import", "Cancel" }));
     writeSnapshot (snapshot (*question), "dialog-import-question");
 
     pressButton (*question, "Import");
-    juce::AlertWindow* report = nullptr;
-    ASSERT_TRUE (runUntil ([&] { report = findAlertWindow(); return report != nullptr && report != question; }));
+    Held<juce::AlertWindow> report;
+    ASSERT_TRUE (runUntil ([&] { report = findAlertWindow(); return report != nullptr && report != question; })) << "no report";
     EXPECT_EQ (report->getName(), "Import TTS-1 settings");
     EXPECT_EQ (buttonTexts (*report), juce::StringArray ("OK"));
     writeSnapshot (snapshot (*report), "dialog-import-report");
@@ -91,6 +91,7 @@ TEST (DialogWindows, TwoTts1OfferAMenuAndTheChosenOneIsImportedAfterTheQuestion)
     e.harness.process();
     EXPECT_EQ (e.harness.processor.getSynthState().parts[0].program, 48);
 
+    ASSERT_NE (report, nullptr) << "the report closed by itself";
     pressButton (*report, "OK");
     EXPECT_TRUE (runUntil ([] { return findAlertWindow() == nullptr; }));
     folder.deleteRecursively();
@@ -102,10 +103,10 @@ TEST (DialogWindows, DismissedMenuChangesNothingAndTheHelpMenuNamesAMissingManua
     auto& panel = e.panel();
 
     panel.soundBankButton.triggerClick();
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; }));
+    Held<> menu;
+    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; })) << "no sound bank menu";
     menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (runUntil ([&] { return findMenuWindow (e.editor()) == nullptr; }));
+    ASSERT_TRUE (waitForMenusClosed (e.editor()));
     EXPECT_EQ (findAlertWindow(), nullptr);
     EXPECT_TRUE (e.harness.engine().getSoundBankPath().isEmpty());
 
@@ -113,12 +114,12 @@ TEST (DialogWindows, DismissedMenuChangesNothingAndTheHelpMenuNamesAMissingManua
     // the English file.
     panel.openDocument = [] (const juce::File&, std::function<void (bool)> verdict) { verdict (true); };
     panel.helpButton.triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; }));
+    ASSERT_TRUE (runUntil ([&] { return (menu = findMenuWindow (e.editor())) != nullptr; })) << "no help menu";
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    juce::AlertWindow* box = nullptr;
-    ASSERT_TRUE (runUntil ([&] { return (box = findAlertWindow()) != nullptr; }));
+    Held<juce::AlertWindow> box;
+    ASSERT_TRUE (runUntil ([&] { return (box = findAlertWindow()) != nullptr; })) << "no box";
     EXPECT_EQ (box->getName(), "Manual");
     pressButton (*box, "OK");
     EXPECT_TRUE (runUntil ([] { return findAlertWindow() == nullptr; }));
@@ -142,7 +143,7 @@ TEST (DialogWindows, BoxesOpenWhenTheEditorClosesCloseWithIt)
     e->panel().showMessage ("Manual", "The manual could not be opened.");
     e->panel().readProject (project);     // one instance: straight to the question
 
-    std::vector<juce::Component::SafePointer<juce::Component>> boxes;
+    std::vector<Held<>> boxes;
     ASSERT_TRUE (runUntil ([&]
     {
         boxes.clear();
@@ -156,9 +157,10 @@ TEST (DialogWindows, BoxesOpenWhenTheEditorClosesCloseWithIt)
         return boxes.size() == 2;
     })) << "the manual's box and the question";
 
-    auto* question = boxes.back().getComponent();    // the later box, on top of the other
-    ASSERT_TRUE (runUntil ([&] { return differingPixels (grabScreen (question->getScreenBounds()), snapshot (*question)) == 0; }))
+    const auto question = boxes.back();    // the later box, on top of the other
+    ASSERT_TRUE (runUntil ([&] { return question == nullptr || differingPixels (grabScreen (question->getScreenBounds()), snapshot (*question)) == 0; }))
         << "the question is on the screen";
+    ASSERT_NE (question, nullptr) << "the question closed by itself";
 
     writeSnapshot (grabScreen (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea),
                    "screen-boxes-before-the-editor-closes");
@@ -194,7 +196,7 @@ TEST (DialogWindows, TheSaveDialogListsThePerformancesThereAndPicksOne)
 
     panel.choosePerformance (true);
 
-    juce::FileChooserDialogBox* dialog = nullptr;
+    Held<juce::FileChooserDialogBox> dialog;
     ASSERT_TRUE (runUntil ([&]
     {
         auto& desktop = juce::Desktop::getInstance();
@@ -207,27 +209,32 @@ TEST (DialogWindows, TheSaveDialogListsThePerformancesThereAndPicksOne)
         return dialog != nullptr;
     })) << "no file dialog";
 
-    auto* list = findChild<juce::FileListComponent> (*dialog);
-    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    const Held<juce::FileListComponent> list (findChild<juce::FileListComponent> (*dialog));
+    const Held<juce::FileBrowserComponent> browser (findChild<juce::FileBrowserComponent> (*dialog));
     ASSERT_NE (list, nullptr);
     ASSERT_NE (browser, nullptr);
 
-    EXPECT_TRUE (runUntil ([&] { return list->getModel()->getNumRows() == 1; })) << "rows listed: " << list->getModel()->getNumRows();
+    const auto rows = [&] { return list != nullptr ? list->getModel()->getNumRows() : -1; };
+    EXPECT_TRUE (runUntil ([&] { return rows() == 1; })) << "rows listed: " << rows();
+    ASSERT_NE (dialog, nullptr) << "the file dialog closed by itself";
 
-    if (list->getModel()->getNumRows() == 1)
+    if (rows() == 1)
     {
         // The user clicks the row.
         runUntil ([&] { list->updateContent(); return list->getNumRowsOnScreen() > 0 && list->getComponentForRowNumber (0) != nullptr; });
+        ASSERT_NE (dialog, nullptr) << "the file dialog closed by itself";
         const auto row = dialog->getLocalArea (list, list->getRowPosition (0, true)).getCentre();
         WindowMouse mouse (*dialog);
         mouse.press (row);
         mouse.release (row);
+        ASSERT_NE (dialog, nullptr) << "the file dialog closed at the click";
         EXPECT_EQ (list->getSelectedFile (0).getFileName(), "Live 1.orvperf");
         EXPECT_EQ (browser->getSelectedFile (0).getFileName(), "Live 1.orvperf");
         EXPECT_TRUE (browser->currentFileIsValid());
     }
 
-    runUntil ([&] { return dialog->isShowing(); });
+    runUntil ([&] { return dialog == nullptr || dialog->isShowing(); });
+    ASSERT_NE (dialog, nullptr) << "the file dialog closed by itself";
     writeSnapshot (grabScreen (dialog->getScreenBounds()), "screen-save-dialog");
 
     dialog->exitModalState (0);
@@ -262,7 +269,7 @@ TEST (DialogWindows, ASaveOverAnotherExistingFileAsksInABoxOfItsOwnAndWritesOnly
         SCOPED_TRACE (answer);
         e.panel().performanceChosen (true, folder.getChildFile ("Live 1.2"));
 
-        juce::AlertWindow* question = nullptr;
+        Held<juce::AlertWindow> question;
         ASSERT_TRUE (runUntil ([&] { return (question = findAlertWindow()) != nullptr; })) << "no question";
         EXPECT_EQ (question->getName(), "Save performance");
         EXPECT_EQ (buttonTexts (*question), juce::StringArray (std::initializer_list<juce::String> { "Replace", "Cancel" }));
@@ -360,7 +367,7 @@ TEST (MouseInAWindow, ValueBubblesShowInsideTheEditor)
         mouse.press (centre);
         mouse.dragTo (centre - juce::Point<int> (0, 12));
 
-        juce::BubbleComponent* bubble = nullptr;
+        Held<juce::BubbleComponent> bubble;
         EXPECT_TRUE (runUntil ([&] { return (bubble = findChild<juce::BubbleComponent> (e.editor())) != nullptr && bubble->isShowing(); }))
             << "no bubble inside the editor";
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 1) << "only the editor's window is on the desktop";
@@ -376,8 +383,10 @@ TEST (MouseInAWindow, ValueBubblesShowInsideTheEditor)
             // On the screen the bubble's corners, outside its rounded
             // outline, show the editor beneath, not a black rectangle.
             const auto area = bubble->getScreenBounds();
-            ASSERT_TRUE (runUntil ([&] { return differingPixels (grabScreen (area), e.editor().createComponentSnapshot (e.editor().getLocalArea (bubble, bubble->getLocalBounds()))) <= 4; }))
+            const auto inEditor = e.editor().getLocalArea (bubble, bubble->getLocalBounds());
+            ASSERT_TRUE (runUntil ([&] { return bubble == nullptr || differingPixels (grabScreen (area), e.editor().createComponentSnapshot (inEditor)) <= 4; }))
                 << "the screen shows the bubble as the editor draws it";
+            ASSERT_NE (bubble, nullptr) << "the bubble went while the knob is held";
             const auto corner = grabScreen (area).getPixelAt (0, 0);
             EXPECT_NE (corner, juce::Colours::black);
             writeSnapshot (grabScreen (area.expanded (40)), juce::String ("screen-value-bubble-") + (name[0] == 'p' ? "row" : "effects"));

@@ -40,17 +40,15 @@ namespace
         mouse.release (at);
     }
 
-    juce::Component* waitForMenus (WindowedEditor& e, size_t count)
+    Held<> waitForMenus (WindowedEditor& e, size_t count)
     {
-        runUntil ([&] { return findMenuWindows (e.editor()).size() == count; });
-        const auto menus = findMenuWindows (e.editor());
-        return menus.size() == count ? menus.back() : nullptr;
+        return ::waitForMenus (e.editor(), count);
     }
 
     void closeMenus (WindowedEditor& e)
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runUntil ([&] { return findMenuWindow (e.editor()) == nullptr; });
+        EXPECT_TRUE (waitForMenusClosed (e.editor())) << "a menu stayed open";
     }
 
     // The first and last columns of an item's ink, in the item's
@@ -125,10 +123,11 @@ TEST (MenusInTheLook, MenusWearThePopupFillTheAccentHighlightAndThe14pxFont)
         // A part row's output menu, opened by the mouse; the arrow key
         // highlights its first item.
         click (e, PartRowInspector::output (*e.panel().rows[0]));
-        auto* menu = waitForMenus (e, 1);
+        auto menu = waitForMenus (e, 1);
         ASSERT_NE (menu, nullptr) << "no output menu";
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         dispatchPendingMessages();
+        ASSERT_NE (menu, nullptr) << "the output menu closed by itself after the arrow key";
 
         const auto image = drawn (*menu);
         writeSnapshot (image, "menu-output-" + key);
@@ -183,11 +182,11 @@ TEST (MenusInTheLook, VariationsStandIndentedUnderTheirProgram)
     // Row 1's instrument menu; its first submenu (the piano family) opened
     // from the keyboard.
     click (e, PartRowInspector::instrument (*e.panel().rows[0]));
-    auto* menu = waitForMenus (e, 1);
+    auto menu = waitForMenus (e, 1);
     ASSERT_NE (menu, nullptr) << "no instrument menu";
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-    auto* pianos = waitForMenus (e, 2);
+    auto pianos = waitForMenus (e, 2);
     ASSERT_NE (pianos, nullptr) << "no family submenu";
 
     const auto image = drawn (*pianos);
@@ -225,17 +224,18 @@ TEST (MenusInTheLook, AHighlightedVariationWearsTheAccentAndTheDarkText)
         const auto accent = makePalette (colour).accent;
 
         click (e, PartRowInspector::instrument (*e.panel().rows[0]));
-        auto* menu = waitForMenus (e, 1);
+        auto menu = waitForMenus (e, 1);
         ASSERT_NE (menu, nullptr) << "no instrument menu";
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-        auto* pianos = waitForMenus (e, 2);
+        auto pianos = waitForMenus (e, 2);
         ASSERT_NE (pianos, nullptr) << "no family submenu";
 
         // The submenu opens on its first item, the program; one down is
         // its first variation.
         pianos->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         dispatchPendingMessages();
+        ASSERT_NE (pianos, nullptr) << "the submenu closed by itself after the arrow key";
 
         const auto image = drawn (*pianos);
         writeSnapshot (image, "menu-instrument-variation-" + key);
@@ -264,17 +264,17 @@ TEST (MenusInTheLook, AMenuOpenWhenTheEditorClosesGoesWithIt)
     const auto outputBefore = harness.processor.getSynthState().output[0];
 
     click (*e, PartRowInspector::output (*e->panel().rows[0]));
-    auto* menu = waitForMenus (*e, 1);
+    auto menu = waitForMenus (*e, 1);
     ASSERT_NE (menu, nullptr) << "no output menu";
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
 
-    juce::Component::SafePointer<juce::Component> safeMenu (menu);
     e->view.reset();
-    menu->repaint();
 
-    EXPECT_TRUE (runUntil ([&] { return safeMenu == nullptr || ! safeMenu->isVisible(); }));
-    menu = safeMenu.getComponent();
+    if (menu != nullptr)
+        menu->repaint();
+
+    EXPECT_TRUE (runUntil ([&] { return menu == nullptr || ! menu->isVisible(); }));
 
     if (menu != nullptr)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -291,7 +291,7 @@ TEST (MenusInTheLook, ItemTextIsDrawnInThe14pxFont)
 {
     WindowedEditor e;
     e.panel().performanceButton.triggerClick();
-    auto* menu = waitForMenus (e, 1);
+    auto menu = waitForMenus (e, 1);
     ASSERT_NE (menu, nullptr) << "no performance menu";
 
     const auto image = drawn (*menu);

@@ -1,15 +1,21 @@
+// The framework's own connection to the display, to let this process's
+// event loop catch up with it.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "ScreenOfTheDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+void dispatchPendingMessages();     // the editor tests' own, whose header the X headers' names would upset
+
 namespace
 {
-    struct Connection
+    struct DisplayConnection
     {
-        Connection() : display (XOpenDisplay (nullptr)) {}
-        ~Connection()   { if (display != nullptr) XCloseDisplay (display); }
+        DisplayConnection() : display (XOpenDisplay (nullptr)) {}
+        ~DisplayConnection()   { if (display != nullptr) XCloseDisplay (display); }
 
         ::Display* display;
     };
@@ -27,7 +33,7 @@ namespace
 
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
-    Connection x;
+    DisplayConnection x;
 
     if (x.display == nullptr || area.isEmpty())
         return {};
@@ -76,7 +82,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
 
 void movePointerTo (juce::Point<int> at)
 {
-    Connection x;
+    DisplayConnection x;
 
     if (x.display != nullptr)
     {
@@ -87,7 +93,7 @@ void movePointerTo (juce::Point<int> at)
 
 void handBackInput()
 {
-    Connection x;
+    DisplayConnection x;
 
     if (x.display != nullptr)
     {
@@ -98,9 +104,49 @@ void handBackInput()
     }
 }
 
+void handleWhatTheDisplaySent (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    DisplayConnection x;
+
+    if (peer == nullptr || display == nullptr || x.display == nullptr)
+        return;
+
+    const auto windowH = (::Window) peer->getNativeHandle();
+    const auto marker = XInternAtom (x.display, "ORVANTA_TEST_MARKER", False);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    // The round trip makes the server handle every request of the process
+    // and puts every event it sent before its answer into the connection's
+    // queue, where the event loop does not see it: the loop wakes on new
+    // bytes from the server only. A property change on the window (from a
+    // connection of its own, so as to leave the queue alone) sends such
+    // bytes, and the loop then handles the whole queue in order.
+    for (;;)
+    {
+        bool queued = false;
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSync (display, False);
+            queued = XEventsQueued (display, QueuedAlready) > 0;
+        }
+
+        if (! queued || juce::Time::getMillisecondCounter() > deadline)
+            return;
+
+        const unsigned long value = 1;
+        XChangeProperty (x.display, windowH, marker, XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&value), 1);
+        XSync (x.display, False);
+        juce::Thread::sleep (5);
+        dispatchPendingMessages();
+    }
+}
+
 void clickOnScreen (juce::Point<int> at)
 {
-    Connection x;
+    DisplayConnection x;
 
     if (x.display == nullptr)
         return;
@@ -115,10 +161,25 @@ void clickOnScreen (juce::Point<int> at)
     XSync (x.display, False);
 }
 
+void pressKeyOnScreen (const char* keyName)
+{
+    DisplayConnection x;
+
+    if (x.display == nullptr)
+        return;
+
+    const auto key = XKeysymToKeycode (x.display, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (x.display, key, True, CurrentTime);
+    XSync (x.display, False);
+    juce::Thread::sleep (50);
+    XTestFakeKeyEvent (x.display, key, False, CurrentTime);
+    XSync (x.display, False);
+}
+
 std::vector<juce::Rectangle<int>> mappedTopLevelWindows()
 {
     std::vector<juce::Rectangle<int>> areas;
-    Connection x;
+    DisplayConnection x;
 
     if (x.display == nullptr)
         return areas;

@@ -36,9 +36,20 @@ struct InputHandedBackAfterwards
     ~InputHandedBackAfterwards()     { handBackInput(); }
 };
 
+/** Lets this process handle every event that the display has sent it so
+    far (the window is one of the process's on the display): the late
+    report of a window's own placement, handled while a menu is open, reads
+    as the user dragging the window and closes the menu. */
+void handleWhatTheDisplaySent (juce::Component& window);
+
 /** Moves the pointer to a screen point, and presses and releases the left
     button there. */
 void clickOnScreen (juce::Point<int> at);
+
+/** Presses and releases a key of the keyboard, named as the X keysyms are
+    ("Return", "Escape"); it goes to the window that holds the display's
+    keyboard focus. */
+void pressKeyOnScreen (const char* keyName);
 
 /** The screen areas of the mapped windows directly on the root window. */
 std::vector<juce::Rectangle<int>> mappedTopLevelWindows();

@@ -3,8 +3,10 @@
 // The editor in a real window on a display (the window tests run under
 // Xvfb), and the desktop's other windows: menus and boxes.
 
+#include "ScreenOfTheDisplay.h"
 #include "editor/EditorTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -27,6 +29,12 @@ inline bool runUntil (Condition condition)
 
     return true;
 }
+
+// A window or component that the framework owns and may delete while
+// messages run (a menu, a box, a dialog, a value bubble): null once it is
+// gone, never dangling. A test checks it after every dispatch.
+template <typename Type = juce::Component>
+using Held = juce::Component::SafePointer<Type>;
 
 // The first descendant of the component, depth first, of the type.
 template <typename Type>
@@ -83,7 +91,27 @@ inline juce::Component* findMenuWindow (juce::Component& editor)
     return menus.empty() ? nullptr : menus.front();
 }
 
-// An open editor in a window of its own, as a host shows it.
+// Waits for the count of menus to be open; the last opened of them, or
+// null when another count stays open.
+inline Held<> waitForMenus (juce::Component& editor, size_t count)
+{
+    runUntil ([&] { return findMenuWindows (editor).size() == count; });
+    const auto menus = findMenuWindows (editor);
+    return menus.size() == count ? menus.back() : nullptr;
+}
+
+// Waits for every menu to be gone, and for the display's events of their
+// closing to be handled, so that the next menu opens on a settled display;
+// false when a menu stays open.
+inline bool waitForMenusClosed (juce::Component& editor)
+{
+    const auto closed = runUntil ([&] { return findMenuWindow (editor) == nullptr; });
+    handleWhatTheDisplaySent (editor);
+    return closed && findMenuWindow (editor) == nullptr;
+}
+
+// An open editor in a window of its own, as a host shows it: placed and
+// shown by the display before the test drives it.
 struct WindowedEditor  : OpenEditor
 {
     explicit WindowedEditor (int colour = 0)
@@ -93,6 +121,7 @@ struct WindowedEditor  : OpenEditor
         editor().setTopLeftPosition (100, 100);
         editor().setVisible (true);
         runUntil ([this] { return editor().isShowing(); });
+        handleWhatTheDisplaySent (editor());
     }
 
     ~WindowedEditor()
@@ -107,10 +136,11 @@ struct WindowedEditor  : OpenEditor
 };
 
 // The left mouse button as the window system reports it to a window, in
-// the window's own coordinates, 20 ms between events.
+// the window's own coordinates, 20 ms between events. A window that has
+// gone (or left the desktop) takes no event: the test fails there.
 struct WindowMouse
 {
-    explicit WindowMouse (juce::Component& w) : window (w) {}
+    explicit WindowMouse (juce::Component& w) : window (&w) {}
 
     void press (juce::Point<int> p)     { send (p, {}); send (p, juce::ModifierKeys::leftButtonModifier); }
     void dragTo (juce::Point<int> p)    { send (p, juce::ModifierKeys::leftButtonModifier); }
@@ -119,13 +149,21 @@ struct WindowMouse
 private:
     void send (juce::Point<int> p, juce::ModifierKeys buttons)
     {
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+
+        if (peer == nullptr)
+        {
+            ADD_FAILURE() << "the window that the mouse drives has gone";
+            return;
+        }
+
         time += 20;
-        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), buttons,
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), buttons,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
         dispatchPendingMessages();
     }
 
-    juce::Component& window;
+    Held<> window;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
