@@ -234,6 +234,12 @@ public:
     std::array<std::array<float, numGenerators>, numParts> channelGensDue {};
     std::array<uint64_t, numParts> channelGensDueMask {};
 
+    // [lock] Bit p: part p's channel was reset (all controllers) since its
+    // offsets were last given. The reset zeroes the channel's offsets but
+    // not those of its playing voices, so the next offsets given reach the
+    // voices even where the channel already holds the same value.
+    uint32_t partsGensReset = 0;
+
     // [lock] What one data step of a SoundFont NRPN is worth per generator,
     // as the loaded library counts it (read back at start), and the
     // generator that each part's SoundFont NRPN select messages picked.

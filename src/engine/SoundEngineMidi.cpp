@@ -451,6 +451,7 @@ void SoundEngine::giveChannelGens() noexcept
     for (int part = 0; part < numParts; ++part)
     {
         auto& due = channelGensDueMask[(size_t) part];
+        const bool reset = (partsGensReset & (1u << part)) != 0;
 
         while (due != 0)
         {
@@ -458,10 +459,12 @@ void SoundEngine::giveChannelGens() noexcept
             const auto value = channelGensDue[(size_t) part][(size_t) generator];
             due &= due - 1;
 
-            if (fluid->fluid_synth_get_gen (synth, part, generator) != value)
+            if (reset || fluid->fluid_synth_get_gen (synth, part, generator) != value)
                 fluid->fluid_synth_set_gen (synth, part, generator, value);
         }
     }
+
+    partsGensReset = 0;
 }
 
 void SoundEngine::dropChannelGens (int part) noexcept
@@ -618,6 +621,7 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             modWheel[(size_t) part] = 0;
             passOn();
             dropChannelGens (part);
+            partsGensReset |= 1u << part;
             soundFontNrpnSelect[(size_t) part] = 0;
             keepCut (part);
 
