@@ -9,7 +9,13 @@
 // call, of 16,384 and of 16,385 events (at and just past the storage the
 // bundle orders a block's events in).
 //
-// Usage: OrvantaEventsBench [--bundle path.vst3] [--bank file.sf2] [--blocks 64,512,2048] [--crowded]
+// With --automation: the render cost of a dense song as a host's automation
+// lanes make one: 16 parts hold chords of 4 to 16 keys, struck again every
+// half second, while modulation, level, pan, expression, bend and pressure
+// of every part move every 16 to 20 samples, for 6 s and 2 s of tails
+// (about 1,540,000 events), in blocks of 512 unless --blocks says otherwise.
+//
+// Usage: OrvantaEventsBench [--bundle path.vst3] [--bank file.sf2] [--blocks 64,512,2048] [--crowded | --automation]
 
 #include "EventList.h"
 #include "FluidReference.h"
@@ -74,6 +80,61 @@ namespace
         return song;
     }
 
+    /** 16 parts of held chords under automation of all six continuous
+        controllers, each moving every 16 to 20 samples. */
+    EventList automationSong()
+    {
+        constexpr int automated = 6 * (int) sampleRate, strike = (int) sampleRate / 2;
+
+        // Sounds that hold while their keys are down; part 10 keeps its kit.
+        constexpr int programs[16] = { 48, 49, 50, 52, 16, 17, 19, 89, 90, 0, 91, 92, 94, 80, 81, 53 };
+
+        EventList song;
+        song.sampleRate = sampleRate;
+        song.totalSamples = automated + 2 * (int) sampleRate;
+        auto add = [&] (int64_t at, std::vector<uint8_t> bytes) { song.events.push_back ({ at, std::move (bytes) }); };
+        uint32_t random = 0x5eedu;
+        auto next = [&random] (int range) { random = random * 1664525u + 1013904223u; return (int) ((random >> 8) % (uint32_t) range); };
+
+        for (int ch = 0; ch < 16; ++ch)
+            add (0, { (uint8_t) (0xc0 | ch), (uint8_t) programs[ch] });
+
+        for (int at = 0; at <= automated; at += strike)
+            for (int ch = 0; ch < 16; ++ch)
+                for (int k = 0; k < 4 + (ch * 5) % 13; ++k)
+                {
+                    const auto key = (uint8_t) (36 + ch + 3 * k);
+
+                    if (at > 0)
+                        add (at, { (uint8_t) (0x80 | ch), key, 0 });
+
+                    if (at < automated)
+                        add (at, { (uint8_t) (0x90 | ch), key, 90 });
+                }
+
+        for (int ch = 0; ch < 16; ++ch)
+        {
+            for (int c = 0; c < 6; ++c)
+            {
+                for (int at = next (16); at < automated; at += 16 + next (5))
+                {
+                    const auto status = (uint8_t) ((c == 4 ? 0xe0 : c == 5 ? 0xd0 : 0xb0) | ch);
+                    constexpr uint8_t controllers[4] = { 1, 7, 10, 11 };
+
+                    if (c < 4)
+                        add (at, { status, controllers[c], (uint8_t) (c % 2 == 0 ? next (128) : 60 + next (68)) });
+                    else if (c == 4)
+                        add (at, { status, (uint8_t) next (128), (uint8_t) next (128) });
+                    else
+                        add (at, { status, (uint8_t) next (128) });
+                }
+            }
+        }
+
+        std::stable_sort (song.events.begin(), song.events.end(), [] (const SongEvent& a, const SongEvent& b) { return a.position < b.position; });
+        return song;
+    }
+
     /** A MIDI message as the VST3 event a host sends for it. */
     Vst::Event toEvent (const SongEvent& m, int offset)
     {
@@ -98,6 +159,10 @@ namespace
             case 0xc0:
                 e.type = Vst::Event::kLegacyMIDICCOutEvent;
                 e.midiCCOut = { (uint8) Vst::kCtrlProgramChange, (int8) channel, (int8) m.bytes[1], 0 };
+                break;
+            case 0xd0:
+                e.type = Vst::Event::kLegacyMIDICCOutEvent;
+                e.midiCCOut = { (uint8) Vst::kAfterTouch, (int8) channel, (int8) m.bytes[1], 0 };
                 break;
             default:    // 0xe0
                 e.type = Vst::Event::kLegacyMIDICCOutEvent;
@@ -324,7 +389,7 @@ int main (int argc, char* argv[])
 {
     std::string bundle = ORVANTA_VST3_BUNDLE, bank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     std::vector<int> blocks { 64, 512, 2048 };
-    bool crowded = false;
+    bool crowded = false, automation = false, blocksGiven = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -336,12 +401,18 @@ int main (int argc, char* argv[])
             continue;
         }
 
+        if (arg == "--automation")
+        {
+            automation = true;
+            continue;
+        }
+
         if (i + 1 >= argc)
             break;
 
         if (arg == "--bundle")      bundle = argv[++i];
         else if (arg == "--bank")   bank = argv[++i];
-        else if (arg == "--blocks") blocks = parseBlocks (argv[++i]);
+        else if (arg == "--blocks") { blocks = parseBlocks (argv[++i]); blocksGiven = true; }
     }
 
     const auto library = bundle + "/Contents/x86_64-linux/Orvanta.so";
@@ -382,6 +453,30 @@ int main (int argc, char* argv[])
             std::printf ("%8d  %10.2f  %10.2f\n", numEvents,
                          crowdedBlockMilliseconds (*factory, numEvents, false),
                          crowdedBlockMilliseconds (*factory, numEvents, true));
+
+        return 0;
+    }
+
+    if (automation)
+    {
+        const auto song = automationSong();
+        const auto seconds = (double) song.totalSamples / song.sampleRate;
+        std::printf ("%zu events over %.1f s of audio, %s\n\n", song.events.size(), seconds, bundle.c_str());
+        std::printf ("%6s  %10s  %10s\n", "block", "CPU s", "x real time");
+
+        for (const auto blockSize : blocksGiven ? blocks : std::vector<int> { 512 })
+        {
+            const auto plugin = runPlugin (*factory, song, blockSize);
+
+            if (! plugin.ok)
+            {
+                std::fprintf (stderr, "error: %s\n", plugin.error.c_str());
+                return 1;
+            }
+
+            std::printf ("%6d  %10.3f  %9.2fx\n", blockSize, plugin.cpuSeconds, seconds / plugin.cpuSeconds);
+            std::fflush (stdout);
+        }
 
         return 0;
     }

@@ -234,6 +234,24 @@ public:
     std::array<std::array<float, numGenerators>, numParts> channelGensDue {};
     std::array<uint64_t, numParts> channelGensDueMask {};
 
+    // [lock] Channel controllers the synthesiser is still to be given: the
+    // modulation wheel, volume, pan, expression, pitch bend and channel
+    // pressure, per part, and a mask of those due. Each moves every voice of
+    // its channel through the same event queue as the offsets above, and a
+    // host's automation can send them every few frames: they too wait here
+    // and are given once each, the last value only, right before the
+    // synthesiser renders a block, or before a message that would read or
+    // reset them (a note, a reset of all controllers).
+    enum ChannelController { wheel, volume, pan, expression, bend, pressure, numChannelControllers };
+    std::array<std::array<int, numChannelControllers>, numParts> controllersDue {};
+    std::array<uint32_t, numParts> controllersDueMask {};
+
+    // [lock] Bit p: part p's channel was reset (all controllers) since its
+    // offsets were last given. The reset zeroes the channel's offsets but
+    // not those of its playing voices, so the next offsets given reach the
+    // voices even where the channel already holds the same value.
+    uint32_t partsGensReset = 0;
+
     // [lock] What one data step of a SoundFont NRPN is worth per generator,
     // as the loaded library counts it (read back at start), and the
     // generator that each part's SoundFont NRPN select messages picked.
@@ -332,6 +350,8 @@ private:
     void privateNrpn (int part, int lsb, int value) noexcept;
     int mapKey (int part, int key) const noexcept;
     fluid_voice_t* const* findNoteVoices (int part, int key, unsigned int& highestId) noexcept;
+    void setControllerDue (int part, ChannelController controller, int value) noexcept;
+    void giveControllers (int part) noexcept;
     void setChannelGen (int part, int generator, float value) noexcept;
     void giveChannelGens() noexcept;
     void dropChannelGens (int part) noexcept;

@@ -240,6 +240,10 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
     switch (status & 0xf0)
     {
         case 0x90:
+            // A note reads the channel's controllers: a note-on as it starts
+            // its voices, a note-off where it goes back to a key still held.
+            giveControllers (part);
+
             if (d2 > 0)
             {
                 noteOn (part, d1, d2);
@@ -249,6 +253,8 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
 
         case 0x80:
         {
+            giveControllers (part);
+
             // Note-offs are never dropped: a note may have started before its
             // part was silenced.
             const auto key = mapKey (part, d1);
@@ -285,11 +291,11 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
         }
 
         case 0xd0:
-            fluid->fluid_synth_channel_pressure (synth, part, d1);
+            setControllerDue (part, pressure, d1);
             break;
 
         case 0xe0:
-            fluid->fluid_synth_pitch_bend (synth, part, d2 * 128 + d1);
+            setControllerDue (part, bend, d2 * 128 + d1);
             break;
 
         default:
@@ -440,6 +446,34 @@ void SoundEngine::noteOn (int part, int d1, int velocity) noexcept
         activity[(size_t) part].store (velocity);
 }
 
+void SoundEngine::setControllerDue (int part, ChannelController controller, int value) noexcept
+{
+    controllersDue[(size_t) part][(size_t) controller] = value;
+    controllersDueMask[(size_t) part] |= 1u << controller;
+}
+
+void SoundEngine::giveControllers (int part) noexcept
+{
+    auto& due = controllersDueMask[(size_t) part];
+
+    while (due != 0)
+    {
+        const auto controller = std::countr_zero (due);
+        const auto value = controllersDue[(size_t) part][(size_t) controller];
+        due &= due - 1;
+
+        switch (controller)
+        {
+            case wheel:      fluid->fluid_synth_cc (synth, part, 1, value); break;
+            case volume:     fluid->fluid_synth_cc (synth, part, 7, value); break;
+            case pan:        fluid->fluid_synth_cc (synth, part, 10, value); break;
+            case expression: fluid->fluid_synth_cc (synth, part, 11, value); break;
+            case bend:       fluid->fluid_synth_pitch_bend (synth, part, value); break;
+            default:         fluid->fluid_synth_channel_pressure (synth, part, value); break;
+        }
+    }
+}
+
 void SoundEngine::setChannelGen (int part, int generator, float value) noexcept
 {
     channelGensDue[(size_t) part][(size_t) generator] = value;
@@ -450,7 +484,10 @@ void SoundEngine::giveChannelGens() noexcept
 {
     for (int part = 0; part < numParts; ++part)
     {
+        giveControllers (part);
+
         auto& due = channelGensDueMask[(size_t) part];
+        const bool reset = (partsGensReset & (1u << part)) != 0;
 
         while (due != 0)
         {
@@ -458,10 +495,12 @@ void SoundEngine::giveChannelGens() noexcept
             const auto value = channelGensDue[(size_t) part][(size_t) generator];
             due &= due - 1;
 
-            if (fluid->fluid_synth_get_gen (synth, part, generator) != value)
+            if (reset || fluid->fluid_synth_get_gen (synth, part, generator) != value)
                 fluid->fluid_synth_set_gen (synth, part, generator, value);
         }
     }
+
+    partsGensReset = 0;
 }
 
 void SoundEngine::dropChannelGens (int part) noexcept
@@ -514,6 +553,7 @@ void SoundEngine::measureSoundFontNrpnScales()
     fluid->fluid_synth_system_reset (synth);
     soundFontNrpnSelect.fill (0);
     channelGensDueMask.fill (0);
+    controllersDueMask.fill (0);
 }
 
 void SoundEngine::keepCut (int part) noexcept
@@ -609,15 +649,18 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
         case 1:
             modWheel[(size_t) part] = v;
             applyVibratoDepth (part);
-            passOn();
+            setControllerDue (part, wheel, v);
             return;
 
         case 121:
         {
-            // The synthesiser's reset lets go of the pedals.
+            // The synthesiser's reset lets go of the pedals. Volume and pan
+            // outlive it: what is due is given first, for it to reset.
             modWheel[(size_t) part] = 0;
+            giveControllers (part);
             passOn();
             dropChannelGens (part);
+            partsGensReset |= 1u << part;
             soundFontNrpnSelect[(size_t) part] = 0;
             keepCut (part);
 
@@ -649,8 +692,9 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             keepCut (part);
             return;
 
-        case 7:   p.level = v;                passOn(); packPart (part); return;
-        case 10:  p.pan = v;                  passOn(); packPart (part); return;
+        case 7:   p.level = v;                setControllerDue (part, volume, v); packPart (part); return;
+        case 10:  p.pan = v;                  setControllerDue (part, pan, v);    packPart (part); return;
+        case 11:  setControllerDue (part, expression, v); return;
         case 5:   p.portamentoTime = v;       passOn(); packPart (part); return;
         case 65:  p.portamento = v >= 64;     passOn(); packPart (part); return;
 
@@ -883,6 +927,9 @@ void SoundEngine::sendPartState (int part) noexcept
 {
     const auto& p = parts[(size_t) part];
 
+    // The part's own level and pan replace any still due.
+    controllersDueMask[(size_t) part] &= ~((1u << volume) | (1u << pan));
+
     selectProgram (part);
     fluid->fluid_synth_cc (synth, part, 7, p.level);
     fluid->fluid_synth_cc (synth, part, 10, p.pan);
@@ -934,8 +981,10 @@ void SoundEngine::resetGm2() noexcept
     if (synth != nullptr)
         fluid->fluid_synth_system_reset (synth);
 
-    // The reset cleared every channel offset: none given before it is due.
+    // The reset cleared every channel offset and controller: none given
+    // before it is due.
     channelGensDueMask.fill (0);
+    controllersDueMask.fill (0);
     soundFontNrpnSelect.fill (0);
 
     effectsWord.store (SettingsWords::defaultEffects);

@@ -1101,6 +1101,58 @@ TEST_F (MidiInterpretation, ResetAllControllersPublishesThePortamentoThatPlays)
     EXPECT_EQ (fluid.cc (synth(), 2, 5), 99);
 }
 
+TEST_F (MidiInterpretation, ResetAllControllersStopsTheWheelsVibratoOnHeldNotes)
+{
+    // The synthesiser's reset zeroes the channel's vibrato offset while its
+    // playing voices keep theirs: the engine's offset after the reset must
+    // still reach them, the wheel's rest (0) as much as a new depth. The
+    // wheel at 127 swings about 50 cents either way; a vibrato-depth sound
+    // controller (CC77 127: 100 cents) belongs to the part and outlives it.
+    auto centsPeakToPeak = [this] (const Capture& c, double from, double to)
+    {
+        const auto window = (int) (0.01 * rate());
+        double low = 1.0e9, high = 0.0;
+
+        for (auto at = (int) (from * rate()); at + window < (int) (to * rate()); at += window / 2)
+        {
+            const auto hz = frequency (c.left.data() + at, window, rate());
+            low = std::min (low, hz);
+            high = std::max (high, hz);
+        }
+
+        return centsBetween (high, low);
+    };
+
+    struct Case
+    {
+        const char* name;
+        MidiSequence before, after;     // before: while the note starts; after: with the reset
+        double lowest, highest;         // cents peak to peak 0.1 s to 2 s after the reset
+    };
+
+    const Case cases[] = {
+        { "wheel up, reset",                MidiSequence().cc (1, 1, 127), MidiSequence().cc (1, 121, 0),                 0.0,  2.0 },
+        { "wheel up, reset, wheel up",      MidiSequence().cc (1, 1, 127), MidiSequence().cc (1, 121, 0).cc (1, 1, 127), 80.0, 120.0 },
+        { "vibrato depth up, wheel up, reset", MidiSequence().cc (1, 77, 127).cc (1, 1, 127), MidiSequence().cc (1, 121, 0), 170.0, 215.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restart();
+
+        auto start = c.before;
+        start.noteOn (1, 69);
+        const auto held = play (start, 0, 0.6);
+        EXPECT_GT (centsPeakToPeak (held, 0.2, 0.6), 80.0);
+
+        const auto reset = play (c.after, 0, 2.1);
+        const auto spread = centsPeakToPeak (reset, 0.1, 2.0);
+        EXPECT_GE (spread, c.lowest);
+        EXPECT_LE (spread, c.highest);
+    }
+}
+
 //==============================================================================
 TEST_F (MidiInterpretation, PartIndicesAreClampedForReaders)
 {
