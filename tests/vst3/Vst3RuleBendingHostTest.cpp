@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // Hosts that bend the VST3 rules, through the built bundle: flush calls with
 // events, blocks longer than announced, missing buffers, events JUCE cannot
 // take, and the processor's private MIDI input reached from outside.
@@ -345,6 +347,49 @@ TEST (Vst3EventsJuceCannotTake, AreDroppedOnEveryPathAndTheRestPlays)
 
             EXPECT_GT (levelAfterASecond (instance), sounding);
         }
+    }
+}
+
+TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNotesBehindItPlaying)
+{
+    // Before setupProcessing JUCE's wrapper reads the host's list itself and
+    // places each event by walking its buffer from the start: behind a
+    // system exclusive message of 65,528 data bytes that walk steps 0 bytes
+    // and never ends; of 65,533 it steps a few bytes into the message. Such
+    // a message first in the list and a note behind it: the block plays the
+    // note. Each case runs in a child process, which a
+    // walk that never ends cannot hold up: it is stopped after a minute.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto notesPlay = [] (uint32 dataBytes)
+    {
+        const TestProductFolder product;
+        Vst3Instance instance;
+        const std::vector<uint8> message (dataBytes, 0x11);
+
+        TestEventList list;
+        list.events = { dataEvent (message.data(), dataBytes), noteEvent (true, 0, key, 256) };
+
+        for (int32 bus = 0; bus < numBuses; ++bus)
+            instance.component->activateBus (Vst::kAudio, Vst::kOutput, bus, true);
+
+        instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+
+        if (instance.component->setActive (true) != kResultOk)
+            return false;
+
+        MarkedOutputs outputs (512);
+        auto data = outputs.data (512, &list);
+        const auto played = instance.processor->process (data) == kResultTrue
+                             && SignalMeasures::rms (outputs.channels[0].data() + 384, 128) > sounding;
+        instance.component->setActive (false);
+        return played;
+    };
+
+    for (const uint32 dataBytes : { 65528u, 65533u })
+    {
+        SCOPED_TRACE (std::to_string (dataBytes) + " data bytes");
+        EXPECT_EXIT ({ alarm (60); std::_Exit (notesPlay (dataBytes) ? 0 : 1); }, testing::ExitedWithCode (0), "");
     }
 }
 
