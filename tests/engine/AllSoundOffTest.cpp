@@ -255,7 +255,7 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
     // a reset of all controllers (which lets go of the pedals), the panel's
     // panic with the host's reset behind it, a change of key shift, a GM2
     // reset (which stops every voice itself, and leaves every part cut, so
-    // that note-offs and pedals of any part behind it release nothing).
+    // that pedals of any part let up behind it release nothing).
     struct Case { const char* what; std::function<Steps (bool)> build; };
 
     const Case cases[] = {
@@ -313,10 +313,10 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
               if (m) s.block.nrpn (1, 88, 127, 0);
               return s;
           } },
-        { "held pads on part 2, a GM2 reset on part 1 then their note-offs", [] (bool m)
+        { "pads under sostenuto on part 2, a GM2 reset on part 1 then the pedal let up", [] (bool m)
           {
-              Steps s; s.setUp = padsHeld (2); s.block.nrpn (1, 88, 127, 0);
-              if (m) for (const auto key : padKeys) s.block.noteOff (2, key);
+              Steps s; s.setUp = padsUnderPedal (66, 2); s.block.nrpn (1, 88, 127, 0);
+              if (m) s.block.cc (2, 66, 0);
               return s;
           } },
         { "sustained pads on part 16, a GM2 reset on part 1 then the pedal let up", [] (bool m)

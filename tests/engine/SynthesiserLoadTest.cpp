@@ -98,7 +98,8 @@ TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
     // what the synthesiser makes of the same messages on a channel of its own,
     // on the first part and on the last. A reset of all controllers or a GM2
     // reset behind the data entry, in the same synthesiser block, clears the
-    // offset before it was ever given.
+    // offset before it was ever given (on generators that neither reset
+    // gives a part setting back to).
     constexpr int gm2Reset = -1;    // the private NRPN for the engine, a system reset for the bare synthesiser
 
     struct Case { const char* name; std::vector<std::pair<int, int>> controllers; int generator; };
@@ -113,8 +114,8 @@ TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
         { "a new pick starts from nothing", { { 99, 120 }, { 98, 30 }, { 99, 120 }, { 98, 36 }, { 6, 80 } }, 36 },
         { "pick beyond the generators",    { { 99, 120 }, { 98, 100 }, { 98, 38 }, { 6, 90 } },      38 },
         { "an NRPN of another kind",       { { 99, 121 }, { 98, 38 }, { 6, 90 } },                    38 },
-        { "a reset of all controllers behind it", { { 99, 120 }, { 98, 38 }, { 6, 72 }, { 121, 0 } }, 38 },
-        { "a GM2 reset behind it",         { { 99, 120 }, { 98, 34 }, { 6, 50 }, { gm2Reset, 0 } },  34 },
+        { "pan, a reset of all controllers behind it", { { 99, 120 }, { 98, 17 }, { 6, 100 }, { 121, 0 } }, 17 },
+        { "sustain, a GM2 reset behind it", { { 99, 120 }, { 98, 37 }, { 6, 90 }, { gm2Reset, 0 } },  37 },
     };
 
     const auto* api = FluidSynthApi::get();
