@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -389,7 +391,24 @@ TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNotesBehi
     for (const uint32 dataBytes : { 65528u, 65533u })
     {
         SCOPED_TRACE (std::to_string (dataBytes) + " data bytes");
-        EXPECT_EXIT ({ alarm (60); std::_Exit (notesPlay (dataBytes) ? 0 : 1); }, testing::ExitedWithCode (0), "");
+        EXPECT_EXIT ({
+                         std::signal (SIGALRM, [] (int)
+                         {
+                             constexpr char message[] = "the block did not end within a minute\n";
+                             [[maybe_unused]] const auto written = write (STDERR_FILENO, message, sizeof (message) - 1);
+                             std::_Exit (2);
+                         });
+                         alarm (60);
+
+                         if (! notesPlay (dataBytes))
+                         {
+                             std::fputs ("the note behind it did not play\n", stderr);
+                             std::_Exit (1);
+                         }
+
+                         std::_Exit (0);
+                     },
+                     testing::ExitedWithCode (0), "");
     }
 }
 
