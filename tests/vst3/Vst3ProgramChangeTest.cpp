@@ -505,10 +505,10 @@ TEST_F (Vst3ProgramChangePlayback, TheHostsBankSelectAtTheProgramsOffsetChoosesI
 TEST_F (Vst3ProgramChangePlayback, ProgramChangesPlacedBehindTheHostsBankSelectPlayInTheirOwnBlockOnly)
 {
     // Blocks of 64 frames, each with the host's bank select and part 1's
-    // program 4 at its start, more blocks than one block's program changes
-    // may number; now and then a block that sets program 64 with the host's
-    // own controllers in front of a note. The note plays program 64: no
-    // program change of an earlier block comes back.
+    // program 4 at its start, more of them than one block's program changes
+    // may number. After the first and after the last, a block sets program
+    // 64 and the host's own controllers stand in front of its note: the note
+    // plays program 64, no program change of an earlier block comes back.
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 64));
 

@@ -400,7 +400,7 @@ namespace
     }
 }
 
-TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNotesBehindItPlaying)
+TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNoteBehindItPlaying)
 {
     // Before setupProcessing JUCE's wrapper reads the host's list itself and
     // places each event by walking its buffer from the start: behind a
@@ -408,7 +408,9 @@ TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNotesBehi
     // and never ends; of 65,533 it steps a few bytes into the message. Such
     // a message first in the list and a note behind it: the block plays the
     // note. Each case runs in a child process, which a walk that never ends
-    // cannot hold up.
+    // cannot hold up; it starts afresh, not as a copy of this process and
+    // its threads.
+    const auto style = GTEST_FLAG_GET (death_test_style);
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
     for (const uint32 dataBytes : { 65528u, 65533u })
@@ -416,6 +418,8 @@ TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNotesBehi
         SCOPED_TRACE (std::to_string (dataBytes) + " data bytes");
         EXPECT_EXIT (playANoteBehindASystemExclusiveAndExit (dataBytes), testing::ExitedWithCode (0), "");
     }
+
+    GTEST_FLAG_SET (death_test_style, style);
 }
 
 //==============================================================================
