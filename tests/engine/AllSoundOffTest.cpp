@@ -254,7 +254,8 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
     // synthesiser had rendered ahead: a mode change on the cut part itself,
     // a reset of all controllers (which lets go of the pedals), the panel's
     // panic with the host's reset behind it, a change of key shift, a GM2
-    // reset (which stops every voice itself).
+    // reset (which stops every voice itself, and leaves every part cut, so
+    // that pedals of any part let up behind it release nothing).
     struct Case { const char* what; std::function<Steps (bool)> build; };
 
     const Case cases[] = {
@@ -310,6 +311,18 @@ TEST_F (AllSoundOff, WhatComesRightBehindTheCutLeavesItCut)
           {
               Steps s; s.setUp = padsUnderPedal (64); s.block.cc (1, 120, 0);
               if (m) s.block.nrpn (1, 88, 127, 0);
+              return s;
+          } },
+        { "pads under sostenuto on part 2, a GM2 reset on part 1 then the pedal let up", [] (bool m)
+          {
+              Steps s; s.setUp = padsUnderPedal (66, 2); s.block.nrpn (1, 88, 127, 0);
+              if (m) s.block.cc (2, 66, 0);
+              return s;
+          } },
+        { "sustained pads on part 16, a GM2 reset on part 1 then the pedal let up", [] (bool m)
+          {
+              Steps s; s.setUp = padsUnderPedal (64, 16); s.block.nrpn (1, 88, 127, 0);
+              if (m) s.block.cc (16, 64, 0);
               return s;
           } },
         { "sustained pads, CC121 30 frames behind CC120, 52 frames rendered ahead", [] (bool m)

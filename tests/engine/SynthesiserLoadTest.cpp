@@ -95,7 +95,13 @@ TEST (SynthesiserLoad, EnvelopeEditsEveryFrameLoseNoVoiceUpdate)
 TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
 {
     // The engine settles a SoundFont NRPN itself, later: what it sets must be
-    // what the synthesiser makes of the same messages on a channel of its own.
+    // what the synthesiser makes of the same messages on a channel of its own,
+    // on the first part and on the last. A reset of all controllers or a GM2
+    // reset behind the data entry, in the same synthesiser block, clears the
+    // offset before it was ever given (on generators that neither reset
+    // gives a part setting back to).
+    constexpr int gm2Reset = -1;    // the private NRPN for the engine, a system reset for the bare synthesiser
+
     struct Case { const char* name; std::vector<std::pair<int, int>> controllers; int generator; };
     const Case cases[] = {
         { "release, data MSB only",        { { 99, 120 }, { 98, 38 }, { 6, 72 } },                    38 },
@@ -108,6 +114,8 @@ TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
         { "a new pick starts from nothing", { { 99, 120 }, { 98, 30 }, { 99, 120 }, { 98, 36 }, { 6, 80 } }, 36 },
         { "pick beyond the generators",    { { 99, 120 }, { 98, 100 }, { 98, 38 }, { 6, 90 } },      38 },
         { "an NRPN of another kind",       { { 99, 121 }, { 98, 38 }, { 6, 90 } },                    38 },
+        { "pan, a reset of all controllers behind it", { { 99, 120 }, { 98, 17 }, { 6, 100 }, { 121, 0 } }, 17 },
+        { "sustain, a GM2 reset behind it", { { 99, 120 }, { 98, 37 }, { 6, 90 }, { gm2Reset, 0 } },  37 },
     };
 
     const auto* api = FluidSynthApi::get();
@@ -115,29 +123,40 @@ TEST (SynthesiserLoad, SoundFontNrpnsSetTheOffsetsTheSynthesiserWould)
     ASSERT_NE (running.engine.synth, nullptr);
     FluidProbe probe;
 
-    for (const auto& c : cases)
+    for (const auto part : { 1, 16 })
     {
-        SCOPED_TRACE (c.name);
-        auto* settings = api->new_fluid_settings();
-        auto* bare = api->new_fluid_synth (settings);
-
-        RunningEngine engine;
-        MidiSequence sequence;
-
-        for (const auto& [controller, value] : c.controllers)
+        for (const auto& c : cases)
         {
-            sequence.cc (1, controller, value);
-            api->fluid_synth_cc (bare, 0, controller, value);
+            SCOPED_TRACE (juce::String (c.name) + ", part " + juce::String (part));
+            const auto channel = part - 1;
+            auto* settings = api->new_fluid_settings();
+            auto* bare = api->new_fluid_synth (settings);
+
+            RunningEngine engine;
+            MidiSequence sequence;
+
+            for (const auto& [controller, value] : c.controllers)
+            {
+                if (controller == gm2Reset)
+                {
+                    sequence.nrpn (part, 88, 127, 0);
+                    api->fluid_synth_system_reset (bare);
+                    continue;
+                }
+
+                sequence.cc (part, controller, value);
+                api->fluid_synth_cc (bare, channel, controller, value);
+            }
+
+            engine.render (512, sequence);
+
+            for (int generator = 0; generator < SoundEngine::numGenerators; ++generator)
+                if (generator == c.generator || probe.gen (bare, channel, generator) != 0.0f)
+                    EXPECT_EQ (probe.gen (engine.engine.synth, channel, generator), probe.gen (bare, channel, generator)) << "generator " << generator;
+
+            api->delete_fluid_synth (bare);
+            api->delete_fluid_settings (settings);
         }
-
-        engine.render (512, sequence);
-
-        for (int generator = 0; generator < SoundEngine::numGenerators; ++generator)
-            if (generator == c.generator || probe.gen (bare, 0, generator) != 0.0f)
-                EXPECT_EQ (probe.gen (engine.engine.synth, 0, generator), probe.gen (bare, 0, generator)) << "generator " << generator;
-
-        api->delete_fluid_synth (bare);
-        api->delete_fluid_settings (settings);
     }
 }
 

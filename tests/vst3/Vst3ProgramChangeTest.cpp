@@ -77,6 +77,18 @@ namespace
     }
 
     Vst::ParamID programOfPart (int part)      { return programChangeParamBase + (Vst::ParamID) (part - 1); }
+
+    /** A controller as the host's own event. */
+    Vst::Event hostController (int offset, int channel, int number, int value)
+    {
+        Vst::Event e {};
+        e.sampleOffset = offset;
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = (uint8) number;
+        e.midiCCOut.channel = (int8) channel;
+        e.midiCCOut.value = (int8) value;
+        return e;
+    }
 }
 
 //==============================================================================
@@ -306,17 +318,6 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
 
 TEST (Vst3ProgramChangeList, AProgramChangeFollowsTheHostsBankSelectForItsChannelAtItsOffset)
 {
-    const auto hostController = [] (int offset, int channel, int number, int value)
-    {
-        Vst::Event e {};
-        e.sampleOffset = offset;
-        e.type = Vst::Event::kLegacyMIDICCOutEvent;
-        e.midiCCOut.controlNumber = (uint8) number;
-        e.midiCCOut.channel = (int8) channel;
-        e.midiCCOut.value = (int8) value;
-        return e;
-    };
-
     struct Case
     {
         const char* what;
@@ -463,24 +464,82 @@ TEST_F (Vst3ProgramChangePlayback, TheHostsBankSelectAtTheProgramsOffsetChoosesI
 {
     // The host sends bank select MSB 121, LSB 1 as events and program 4
     // through part 1's parameter, all at one offset with the note: the
-    // variation "Test Square Var" plays, not the bank's program 4.
-    TestParameterChanges changes;
-    changes.queue (programOfPart (1)).point (offset, 4.0 / 127.0);
-    TestEventList events;
-
-    for (const auto& [number, value] : { std::pair { 0, 121 }, std::pair { 32, 1 } })
+    // variation "Test Square Var" plays, not the bank's program 4. Where
+    // the parameter has two points at that offset, both follow the bank
+    // select, in their own order: the last one plays.
+    struct Case { const char* what; std::vector<int> programs; };
+    const Case cases[] =
     {
-        Vst::Event e {};
-        e.sampleOffset = offset;
-        e.type = Vst::Event::kLegacyMIDICCOutEvent;
-        e.midiCCOut.controlNumber = (uint8) number;
-        e.midiCCOut.value = (int8) value;
-        events.events.push_back (e);
+        { "one program change",                         { 4 } },
+        { "program 64, then program 4 at one offset",   { 64, 4 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestParameterChanges changes;
+        auto& programs = changes.queue (programOfPart (1));
+
+        for (const auto program : c.programs)
+            programs.point (offset, program / 127.0);
+
+        TestEventList events;
+        events.events = { hostController (offset, 0, 0, 121), hostController (offset, 0, 32, 1) };
+        events.noteOn (0, key, offset);
+
+        EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);
     }
+}
 
-    events.noteOn (0, key, offset);
+TEST_F (Vst3ProgramChangePlayback, ProgramChangesPlacedBehindTheHostsBankSelectPlayInTheirOwnBlockOnly)
+{
+    // Blocks of 64 frames, each with the host's bank select and part 1's
+    // program 4 at its start, more of them than one block's program changes
+    // may number. After the first and after the last, a block sets program
+    // 64 and the host's own controllers stand in front of its note: the note
+    // plays program 64, no program change of an earlier block comes back.
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 64));
 
-    EXPECT_NEAR (pitchAfter (changes, events), pitchOf (73), 0.5);
+    const auto placeProgram4 = [&instance]
+    {
+        TestParameterChanges changes;
+        changes.queue (programOfPart (1)).point (0, 4.0 / 127.0);
+        TestEventList events;
+        events.events = { hostController (0, 0, 0, 121), hostController (0, 0, 32, 0) };
+        return instance.process (64, &changes, &events);
+    };
+
+    const auto pitchOfANoteOnProgram64 = [&instance]
+    {
+        TestParameterChanges changes;
+        changes.queue (programOfPart (1)).point (0, 64.0 / 127.0);
+        TestEventList events;
+        events.events = { hostController (0, 0, 7, 100), hostController (0, 0, 10, 64) };
+        events.noteOn (0, key, 32);
+        EXPECT_EQ (instance.process (64, &changes, &events), kResultTrue);
+
+        const auto from = instance.output.size() + (size_t) (0.1 * instance.sampleRate);
+        const auto length = (int) (0.3 * instance.sampleRate);
+        instance.processUntil ((int) from + length);
+        const auto hz = SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate);
+
+        Vst::Event off {};
+        off.type = Vst::Event::kNoteOffEvent;
+        off.noteOff = { 0, (int16) key, 0.0f, -1, 0.0f };
+        TestEventList release;
+        release.events = { off };
+        EXPECT_EQ (instance.process (64, nullptr, &release), kResultTrue);
+        return hz;
+    };
+
+    ASSERT_EQ (placeProgram4(), kResultTrue);
+    ASSERT_NEAR (pitchOfANoteOnProgram64(), pitchOf (57), 0.5) << "after one block with a placed program change";
+
+    for (int block = 0; block < ParameterMidiEventList::capacity + 100; ++block)
+        ASSERT_EQ (placeProgram4(), kResultTrue) << "block " << block;
+
+    EXPECT_NEAR (pitchOfANoteOnProgram64(), pitchOf (57), 0.5) << "after " << ParameterMidiEventList::capacity + 101 << " of them";
 }
 
 TEST_F (Vst3ProgramChangePlayback, AProgramChangeInAFlushCallPlaysInTheNextBlock)

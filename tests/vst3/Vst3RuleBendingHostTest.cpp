@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // Hosts that bend the VST3 rules, through the built bundle: flush calls with
 // events, blocks longer than announced, missing buffers, events JUCE cannot
@@ -369,6 +373,76 @@ TEST (Vst3EventsJuceCannotTake, AreDroppedOnEveryPathAndTheRestPlays)
             EXPECT_GT (levelAfterASecond (instance), sounding);
         }
     }
+}
+
+namespace
+{
+    /** Before setupProcessing: one block whose list holds a system exclusive
+        message of this size and, behind it, a note at sample 256. Exits 0
+        when the note plays; stops the process after a minute. */
+    [[noreturn]] void playANoteBehindASystemExclusiveAndExit (uint32 dataBytes)
+    {
+        std::signal (SIGALRM, [] (int)
+        {
+            constexpr char message[] = "the block did not end within a minute\n";
+            [[maybe_unused]] const auto written = write (STDERR_FILENO, message, sizeof (message) - 1);
+            std::_Exit (2);
+        });
+
+        alarm (60);
+
+        const TestProductFolder product;
+        Vst3Instance instance;
+        const std::vector<uint8> message (dataBytes, 0x11);
+
+        TestEventList list;
+        list.events = { dataEvent (message.data(), dataBytes), noteEvent (true, 0, key, 256) };
+
+        for (int32 bus = 0; bus < numBuses; ++bus)
+            instance.component->activateBus (Vst::kAudio, Vst::kOutput, bus, true);
+
+        instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+
+        if (instance.component->setActive (true) != kResultOk)
+        {
+            std::fputs ("the component does not start\n", stderr);
+            std::_Exit (1);
+        }
+
+        MarkedOutputs outputs (512);
+        auto data = outputs.data (512, &list);
+
+        if (instance.processor->process (data) != kResultTrue
+             || SignalMeasures::rms (outputs.channels[0].data() + 384, 128) <= sounding)
+        {
+            std::fputs ("the note behind it did not play\n", stderr);
+            std::_Exit (1);
+        }
+
+        std::_Exit (0);
+    }
+}
+
+TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNoteBehindItPlaying)
+{
+    // Before setupProcessing JUCE's wrapper reads the host's list itself and
+    // places each event by walking its buffer from the start: behind a
+    // system exclusive message of 65,528 data bytes that walk steps 0 bytes
+    // and never ends; of 65,533 it steps a few bytes into the message. Such
+    // a message first in the list and a note behind it: the block plays the
+    // note. Each case runs in a child process, which a walk that never ends
+    // cannot hold up; it starts afresh, not as a copy of this process and
+    // its threads.
+    const auto style = GTEST_FLAG_GET (death_test_style);
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (const uint32 dataBytes : { 65528u, 65533u })
+    {
+        SCOPED_TRACE (std::to_string (dataBytes) + " data bytes");
+        EXPECT_EXIT (playANoteBehindASystemExclusiveAndExit (dataBytes), testing::ExitedWithCode (0), "");
+    }
+
+    GTEST_FLAG_SET (death_test_style, style);
 }
 
 //==============================================================================
