@@ -753,26 +753,10 @@ void SoundEngine::dataEntry (int part, int c, int v) noexcept
         return;
     }
 
-    const auto lsb = rpn.parameterLsb;
-
-    if (rpn.nrpn || rpn.parameterMsb != 0 || ! (lsb == 0 || lsb == 1 || lsb == 2 || lsb == 5))
+    if (! rpn.enterRegisteredData (p, c, v))
     {
         fluid->fluid_synth_cc (synth, part, c, v);
         return;
-    }
-
-    if (c == 6)
-        rpn.dataMsb = v;
-
-    const auto w = rpn.dataMsb * 128 + (c == 38 ? v : 0);
-
-    switch (lsb)
-    {
-        case 0:  p.bendRange = juce::jlimit (0, 24, w / 128); break;
-        case 1:  p.fine = juce::jlimit (14, 114, juce::roundToInt ((w - 8192) / 81.92) + 64); break;
-        case 2:  p.coarse = juce::jlimit (16, 112, w / 128); break;
-        case 5:  p.modDepth = juce::jlimit (0, 127, juce::roundToInt (w / 1.28 * 37.0 / 50.0)); break;
-        default: break;
     }
 
     applyTuning (part);
