@@ -125,22 +125,36 @@ void EffectUnit::prepare (double newSampleRate)
     // defaults, a dry level among them, and leak the sends dry.
     updateReverb();
     reverb.setSampleRate (newSampleRate);
-    reverb.reset();
-
-    std::fill (preDelay.begin(), preDelay.end(), 0.0f);
-
-    for (auto& line : chorusLines)
-        std::fill (line.begin(), line.end(), 0.0f);
+    clear();
 
     preDelayWrite = 0;
     chorusWrite = 0;
     resetLfoRotation();
 
-    chorusQuietFrames = (int) chorusLines[0].size();
+    tailEndFrames = juce::jmax (1, (int) (newSampleRate * tailEndSeconds));
+}
+
+void EffectUnit::clear() noexcept
+{
+    clearReverb();
+    clearChorus();
+}
+
+void EffectUnit::clearReverb() noexcept
+{
+    reverb.reset();
+    std::fill (preDelay.begin(), preDelay.end(), 0.0f);
     preDelayQuietFrames = (int) preDelay.size();
     reverbAtRest = true;
     reverbQuietFrames = 0;
-    tailEndFrames = juce::jmax (1, (int) (newSampleRate * tailEndSeconds));
+}
+
+void EffectUnit::clearChorus() noexcept
+{
+    for (auto& line : chorusLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    chorusQuietFrames = (int) chorusLines[0].size();
 }
 
 void EffectUnit::resetLfoRotation() noexcept
@@ -162,21 +176,10 @@ void EffectUnit::update (const EffectSettings& newSettings) noexcept
     // An effect switched off keeps its state; switching it on starts clean,
     // so an old tail does not come back.
     if (newSettings.reverbOn && ! settings.reverbOn)
-    {
-        reverb.reset();
-        std::fill (preDelay.begin(), preDelay.end(), 0.0f);
-        preDelayQuietFrames = (int) preDelay.size();
-        reverbAtRest = true;
-        reverbQuietFrames = 0;
-    }
+        clearReverb();
 
     if (newSettings.chorusOn && ! settings.chorusOn)
-    {
-        for (auto& line : chorusLines)
-            std::fill (line.begin(), line.end(), 0.0f);
-
-        chorusQuietFrames = (int) chorusLines[0].size();
-    }
+        clearChorus();
 
     settings = newSettings;
 

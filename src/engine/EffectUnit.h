@@ -73,6 +73,10 @@ struct EffectUnit
         Allocates; the LFO keeps its phase. */
     void prepare (double newSampleRate);
 
+    /** [lock] Forgets the sound it holds: the reverb, its pre-delay and the
+        chorus lines start from silence. Never allocates. */
+    void clear() noexcept;
+
     /** [audio] Takes the settings read at the start of a block. Switching an
         effect on clears what it held from before it was switched off; only a
         change of reverb type or time touches the reverb's parameters. */
@@ -89,6 +93,8 @@ struct EffectUnit
 
 private:
     void resetLfoRotation() noexcept;
+    void clearReverb() noexcept;
+    void clearChorus() noexcept;
     void skipChorus (int numSamples) noexcept;
     void processChunk (const float* const* bus, float* left, float* right, int numSamples) noexcept;
     template <bool withSend>

@@ -145,10 +145,7 @@ void SoundEngine::start (double newSampleRate)
         unit.prepare (newSampleRate);
 
     tailLength = (int) (newSampleRate * 12.0);
-    tailRemaining.fill (0);
-
-    for (auto& eq : partEq)
-        eq.deactivate();
+    forgetTails();
 
     const auto system = SettingsWords::unpackSystem (systemWord.load());
     masterVolume = system.masterVolume;
@@ -163,6 +160,17 @@ void SoundEngine::start (double newSampleRate)
 
     primeSynthesiser();
     reportStatus();
+}
+
+void SoundEngine::forgetTails() noexcept
+{
+    for (auto& unit : effectUnits)
+        unit.clear();
+
+    tailRemaining.fill (0);
+
+    for (auto& eq : partEq)
+        eq.deactivate();
 }
 
 int SoundEngine::oversamplingFor (double hostRate) noexcept

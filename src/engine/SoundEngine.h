@@ -79,6 +79,11 @@ public:
         the preset-name map stay. Caller holds audioLock. */
     void stopSynth();
 
+    /** [lock] Forgets what the output effects and the part equalisers still
+        hold of the sound so far, so that none of it comes back in a later
+        block. Caller holds audioLock. */
+    void forgetTails() noexcept;
+
     /** [lock] Resets the synthesiser and returns the parts and the effect
         and system settings to their GM2 defaults. Mute, solo, outputs and
         the sound bank stay. */

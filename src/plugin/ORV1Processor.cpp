@@ -215,6 +215,9 @@ void ORV1Processor::releaseResources()
     }
 
     engine.renderBlock (noFrames, outputChannels(), panic.written(), none);
+
+    // The reverb and chorus of the run that ends are not heard in the next.
+    engine.forgetTails();
 }
 
 void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
@@ -237,7 +240,7 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (const auto resetAt = resetRequested.exchange (noReset); resetAt != noReset)
     {
-        available -= skipQueuedBefore (resetAt, available);
+        available = juce::jmax (0, available - skipQueuedBefore (resetAt));
 
         // The settings words took their defaults when the reset was asked
         // for: what they hold now was set since, and stays.
@@ -333,11 +336,13 @@ void ORV1Processor::settlePendingParts (int drained) noexcept
     }
 }
 
-int ORV1Processor::skipQueuedBefore (int64_t position, int available) noexcept
+int ORV1Processor::skipQueuedBefore (int64_t position) noexcept
 {
     // What was queued before a reset would be undone by it: it is passed
-    // over unplayed, in one step whatever its length.
-    const auto skipped = (int) juce::jlimit<int64_t> (0, available, position - messagesDrained);
+    // over unplayed, in one step whatever its length. Counted again here,
+    // after the request was taken: a message queued just before the reset
+    // was asked for may have come after the block's first count.
+    const auto skipped = (int) juce::jlimit<int64_t> (0, uiMidiFifo.getNumReady(), position - messagesDrained);
     uiMidiFifo.finishedRead (skipped);
     messagesDrained += skipped;
     return skipped;

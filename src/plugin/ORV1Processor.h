@@ -99,8 +99,9 @@ public:
     /** [message] The run ends: the MIDI the VST3 layer supplies (what the
         host sent for a block that now will not come) and whatever else a
         block would take play at no length, then every voice ends (all
-        notes off and all sound off on every part), so that none outlives
-        the run. The parts keep their settings. */
+        notes off and all sound off on every part) and the output effects
+        forget their tails, so that nothing of the run is heard in the next.
+        The parts keep their settings. */
     void releaseResources() override;
     void reset() override                                           {}
 
@@ -197,7 +198,7 @@ private:
     void applyHostParameters (MidiSink& messages) noexcept;
     void commitHostParameters() noexcept;
     void settlePendingParts (int drained) noexcept;
-    int skipQueuedBefore (int64_t position, int available) noexcept;
+    int skipQueuedBefore (int64_t position) noexcept;
     void takeIntoPendingParts (std::span<const MidiSlot> messages);
     bool queueTransfer();
     bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room

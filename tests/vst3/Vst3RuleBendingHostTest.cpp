@@ -602,6 +602,37 @@ TEST (Vst3Deactivation, EndsEveryVoiceAndLosesNoNoteOffAFlushCallKept)
     }
 }
 
+TEST (Vst3Deactivation, LeavesNoReverbOrChorusOfTheRunForTheNext)
+{
+    // A held key with the part's default sends, then a stop of the plug-in
+    // at the same rate: the next run starts in silence, not with the tail
+    // that the output effects still held.
+    const TestProductFolder product;
+
+    for (const int blockSize : { 100, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, blockSize));
+        holdKey (instance);
+        ASSERT_GT (SignalMeasures::rms (instance.output.data() + instance.output.size() - (size_t) blockSize, blockSize),
+                   sounding);
+
+        stopAndStart (instance);
+
+        const auto from = instance.output.size();
+        const auto length = (int) (0.2 * instance.sampleRate);
+        instance.processUntil ((int) from + length);
+
+        float peak = 0.0f;
+
+        for (auto i = from; i < from + (size_t) length; ++i)
+            peak = std::max (peak, std::abs (instance.output[i]));
+
+        EXPECT_LT (peak, 1.0e-4f);
+    }
+}
+
 TEST (Vst3Deactivation, TakesTheLevelAndProgramAFlushCallKept)
 {
     const TestProductFolder product;
