@@ -908,3 +908,209 @@ TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
     EXPECT_EQ (std::count (lastNote.begin(), lastNote.end(), 1), 0);
     EXPECT_GT (std::count (lastNote.begin(), lastNote.end(), 2), 15 * 100);
 }
+
+TEST (Vst3FlushCall, KeptSoundFontNrpnSelectsAddUp)
+{
+    // Part 1's SoundFont NRPN picks generator 8 (the filter cutoff) with two
+    // CC98 values that add up, 8 and 0, and sets it to its lowest: the note
+    // after it sounds as it does when the same messages come in a block.
+    const TestProductFolder product;
+
+    const auto levelAfter = [] (bool flushed)
+    {
+        Vst3Instance instance;
+        EXPECT_TRUE (instance.startProcessing (48000.0, 512));
+
+        TestEventList nrpn;
+        nrpn.events = { controllerEvent (0, 99, 120), controllerEvent (0, 98, 8), controllerEvent (0, 98, 0),
+                        controllerEvent (0, 38, 0), controllerEvent (0, 6, 0) };
+
+        if (flushed)
+            EXPECT_EQ (instance.flush (nullptr, &nrpn), kResultTrue);
+        else
+            EXPECT_EQ (instance.process (512, nullptr, &nrpn), kResultTrue);
+
+        EXPECT_EQ (instance.process (512), kResultTrue);
+        holdKey (instance);
+        const auto length = (int) (0.1 * instance.sampleRate);
+        return SignalMeasures::rms (instance.output.data() + instance.output.size() - (size_t) length, length);
+    };
+
+    const auto inABlock = levelAfter (false), kept = levelAfter (true);
+    EXPECT_GT (inABlock, 0.0);
+    EXPECT_NEAR (kept, inABlock, 0.01 * inABlock);
+}
+
+TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
+{
+    // Part 1 holds a key; flush calls fill the room with 8,200 notes played
+    // and let go on part 2 (silent), then end part 1's sound: every such message
+    // still plays, and the key falls silent.
+    const TestProductFolder product;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Vst::Event> before, after;     // around the flood
+    };
+
+    const auto noteOff = noteEvent (false, 0, key, 0);
+
+    const Case cases[] =
+    {
+        { "all notes off",                     {},                                          { controllerEvent (0, 123, 0) } },
+        { "all sound off",                     {},                                          { controllerEvent (0, 120, 0) } },
+        { "poly mode on",                      {},                                          { controllerEvent (0, 127, 0) } },
+        { "the sustain pedal let go",          { controllerEvent (0, 64, 127), noteOff },   { controllerEvent (0, 64, 0) } },
+        { "the sostenuto pedal let go",        { controllerEvent (0, 66, 127), noteOff },   { controllerEvent (0, 66, 0) } },
+        { "all controllers reset",             { controllerEvent (0, 64, 127), noteOff },   { controllerEvent (0, 121, 0) } },
+        { "the pedal let go, then all notes off",
+                                               { controllerEvent (0, 64, 127) },            { controllerEvent (0, 64, 0), controllerEvent (0, 123, 0) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        // Part 2 silent, so that only part 1 is heard.
+        TestEventList quiet;
+        quiet.events = { controllerEvent (1, 7, 0) };
+        EXPECT_EQ (instance.process (512, nullptr, &quiet), kResultTrue);
+        holdKey (instance);
+
+        TestEventList first, flood, last;
+        first.events = c.before;
+
+        for (int i = 0; i < KeptHostEvents::generalRoom + 8; ++i)
+        {
+            flood.events.push_back (noteEvent (true, 1, i % 128, 0));
+            flood.events.push_back (noteEvent (false, 1, i % 128, 0));
+        }
+
+        last.events = c.after;
+        EXPECT_EQ (instance.flush (nullptr, &first), kResultTrue);
+        EXPECT_EQ (instance.flush (nullptr, &flood), kResultTrue);
+        EXPECT_EQ (instance.flush (nullptr, &last), kResultTrue);
+        EXPECT_LT (levelAfterASecond (instance), silent);
+    }
+}
+
+TEST (Vst3FlushCall, KeptMessagesThatEndSoundPastTheRoomAreBounded)
+{
+    // Past the room, every channel's pedals go up and down and every
+    // channel-mode message repeats, thousands of times: a block plays no
+    // more than its room for kept events, and the last of each.
+    TestEventList flushed;
+
+    for (int i = 0; i < KeptHostEvents::generalRoom; ++i)
+        flushed.events.push_back (controllerEvent (i % 16, 96, 0));
+
+    for (int round = 0; round < 200; ++round)
+        for (int channel = 0; channel < 16; ++channel)
+            for (const auto number : { 64, 66, 69 })
+                for (const auto value : { 127, 0 })
+                    flushed.events.push_back (controllerEvent (channel, number, value));
+
+    for (int round = 0; round < 200; ++round)
+        for (int channel = 0; channel < 16; ++channel)
+            for (const auto number : { 120, 121, 123, 124, 125, 126, 127 })
+                flushed.events.push_back (controllerEvent (channel, number, 0));
+
+    KeptHostEvents kept;
+    kept.keep (&flushed);
+    auto* played = kept.withBlock (nullptr);
+    ASSERT_NE (played, nullptr);
+    EXPECT_LE (played->getEventCount(), KeptHostEvents::mostPlayed);
+
+    std::vector<std::string> tail;
+
+    for (int32 i = KeptHostEvents::generalRoom; i < played->getEventCount(); ++i)
+    {
+        Vst::Event e {};
+        ASSERT_EQ (played->getEvent (i, e), kResultOk);
+
+        if (e.midiCCOut.channel == 15)
+            tail.push_back (describe (e));
+    }
+
+    const std::vector<std::string> expected { "cc 15 64 0", "cc 15 66 0", "cc 15 69 0", "cc 15 120 0", "cc 15 121 0",
+                                              "cc 15 123 0", "cc 15 124 0", "cc 15 125 0", "cc 15 126 0", "cc 15 127 0" };
+    EXPECT_EQ (tail, expected);
+}
+
+TEST (Vst3UnannouncedBlocks, TheirEventsAndParameterPointsKeepTheirTimeOrder)
+{
+    // A refused 1,024-frame block: a note played at 0 and let go at 900, the
+    // sustain pedal down at 1000 through its parameter. Kept, the note-off
+    // still comes before the pedal and the note ends.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestEventList notes;
+    notes.events = { noteEvent (true, 0, key, 0), noteEvent (false, 0, key, 900) };
+    TestParameterChanges pedal;
+    pedal.queue (instance.emulationParameter (0, 64)).point (1000, 1.0);
+
+    MarkedOutputs outputs (1024);
+    auto data = outputs.data (1024, &notes);
+    data.inputParameterChanges = &pedal;
+    EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
+    EXPECT_LT (levelAfterASecond (instance), silent);
+}
+
+namespace
+{
+    /** Parameter changes whose first reading deactivates the component: a
+        host that stops the plug-in while a process call still runs. */
+    struct DeactivatingParameterChanges final  : public Vst::IParameterChanges
+    {
+        explicit DeactivatingParameterChanges (Vst::IComponent& c)  : component (c) {}
+
+        int32 PLUGIN_API getParameterCount() override
+        {
+            if (! deactivated)
+            {
+                deactivated = true;
+                component.setActive (false);
+            }
+
+            return 0;
+        }
+
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32) override               { return nullptr; }
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override  { return nullptr; }
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override      { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override                                      { return 1; }
+        uint32 PLUGIN_API release() override                                     { return 1; }
+
+        Vst::IComponent& component;
+        bool deactivated = false;
+    };
+}
+
+TEST (Vst3Deactivation, DuringAProcessCallDropsWhatFlushCallsKept)
+{
+    // A level kept from a flush call; the next process call is still
+    // running when the host deactivates: the call's storage is left alone
+    // and what was kept is dropped, as a deactivation dropped it before.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestParameterChanges flushed;
+    addControllerPoints (instance, flushed, 0, 7, { 20 });
+    EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+    DeactivatingParameterChanges deactivating (*instance.component);
+    instance.process (512, &deactivating);
+    EXPECT_TRUE (deactivating.deactivated);
+    EXPECT_EQ (instance.component->setActive (true), kResultOk);
+    EXPECT_EQ (instance.process (512), kResultTrue);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+    EXPECT_EQ (state->parts[0].level, 100);
+}
