@@ -943,9 +943,9 @@ TEST (Vst3FlushCall, KeptSoundFontNrpnSelectsAddUp)
 
 TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
 {
-    // Part 1 holds a key; flush calls fill the room with 8,200 notes played
-    // and let go on part 2 (silent), then end part 1's sound: every such message
-    // still plays, and the key falls silent.
+    // Part 1 holds a key; flush calls fill the room with 8,200 poly
+    // pressure messages for part 2, then end part 1's sound: every such
+    // message still plays, and the key falls silent.
     const TestProductFolder product;
 
     struct Case
@@ -974,10 +974,6 @@ TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
         Vst3Instance instance;
         ASSERT_TRUE (instance.startProcessing (48000.0, 512));
 
-        // Part 2 silent, so that only part 1 is heard.
-        TestEventList quiet;
-        quiet.events = { controllerEvent (1, 7, 0) };
-        EXPECT_EQ (instance.process (512, nullptr, &quiet), kResultTrue);
         holdKey (instance);
 
         TestEventList first, flood, last;
@@ -985,8 +981,10 @@ TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
 
         for (int i = 0; i < KeptHostEvents::generalRoom + 8; ++i)
         {
-            flood.events.push_back (noteEvent (true, 1, i % 128, 0));
-            flood.events.push_back (noteEvent (false, 1, i % 128, 0));
+            Vst::Event pressure {};
+            pressure.type = Vst::Event::kPolyPressureEvent;
+            pressure.polyPressure = { 1, (int16) (i % 128), 0.5f, -1 };
+            flood.events.push_back (pressure);
         }
 
         last.events = c.after;
