@@ -26,14 +26,19 @@
     of the channel, any system exclusive message, for a bank select a
     program change, for an RPN or NRPN number its data, for data entry
     another parameter number or the other half of the data. Such a value is
-    merged away. Increments, channel-mode messages, poly pressure, notes and
+    merged away. Increments, CC98 (a SoundFont NRPN adds up the CC98 values
+    after its CC99 120), channel-mode messages, poly pressure, notes and
     system exclusive data are never merged, and a note-off that repeats the
     last kept note event of its key is left out.
 
     Room: up to `generalRoom` events other than note-offs stay, later ones
     are dropped (a value that replaces an earlier one still goes in, in its
     place), and every other note-off: the room counts on the repeats left
-    out, so no note-off is ever dropped. Events JUCE could not take
+    out, so no note-off is ever dropped. Nor is a message that ends sound (a
+    pedal let go, all sound or notes off, a reset of all controllers, a mode
+    change): past the room, one of each kind stays for a channel, a later one
+    taking the place of the earlier. No note-on is kept past the room, so
+    the later ends all that the earlier ended. Events JUCE could not take
     (EventsForJuce) and system exclusive data beyond `dataBytes` are dropped
     too. A restored state discards what is kept (discardKept).
 
