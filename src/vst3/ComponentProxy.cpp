@@ -19,6 +19,15 @@ namespace
 
         DirectHostMidi& input;
     };
+
+    /** Counts a process call while it runs. */
+    struct ScopedProcessCall
+    {
+        explicit ScopedProcessCall (std::atomic<int>& c) noexcept  : calls (c)   { calls.fetch_add (1); }
+        ~ScopedProcessCall()                                                      { calls.fetch_sub (1); }
+
+        std::atomic<int>& calls;
+    };
 }
 
 //==============================================================================
@@ -115,12 +124,21 @@ tresult PLUGIN_API ComponentProxy::setActive (TBool state)
 {
     return withoutThrowing (kInternalError, [&]() -> tresult
     {
-        if (state || directMidi == nullptr)
+        if (state)
             return component->setActive (state);
+
+        // A host that deactivates while a process call runs breaks the
+        // rules: that call owns the kept events and the ordered storage, and
+        // what was kept is dropped.
+        if (directMidi == nullptr || processCalls.load() > 0)
+        {
+            keptEvents.discardKept();
+            return component->setActive (state);
+        }
 
         // What flush calls kept was meant for a next block of the run that
         // ends here: the processor plays it as it deactivates, before it
-        // ends every voice. No process call runs meanwhile.
+        // ends every voice.
         const ScopedSupply kept (*directMidi, orderedMidi.build (keptEvents.withBlock (nullptr)));
         return component->setActive (state);
     });
@@ -294,12 +312,16 @@ tresult ComponentProxy::flushInstead (Vst::ProcessData& data)
     flush.inputs = nullptr;
     flush.outputs = nullptr;
 
+    keepsARefusedBlock = true;
     process (flush);
+    keepsARefusedBlock = false;
     return kInvalidArgument;
 }
 
 tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
 {
+    const ScopedProcessCall call (processCalls);
+
     // A block JUCE's buffers cannot hold, or that names buffers it lacks,
     // is not played: its parameters and events wait for the next block.
     if (! canPlay (data))
@@ -336,7 +358,7 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
         // before anything of its own.
         if (isFlush)
         {
-            keptEvents.keep (callEvents);
+            keptEvents.keep (callEvents, keepsARefusedBlock);
             forJuce.inputEvents = nullptr;
         }
         else

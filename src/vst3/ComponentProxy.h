@@ -141,6 +141,14 @@ private:
     Steinberg::IPtr<DirectHostMidi> directMidi { nullptr };
     OrderedBlockMidi orderedMidi;
 
+    // Process calls running now: a deactivation meanwhile leaves their
+    // storage alone.
+    std::atomic<int> processCalls { 0 };
+
+    // While a refused block is kept in place of a flush call: its events
+    // are kept in time order. [audio]
+    bool keepsARefusedBlock = false;
+
     bool canPlay (const Steinberg::Vst::ProcessData& data) const noexcept;
     static void silenceOutputs (Steinberg::Vst::ProcessData& data) noexcept;
     Steinberg::tresult flushInstead (Steinberg::Vst::ProcessData& data);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using namespace Steinberg;
 
@@ -38,18 +39,40 @@ namespace
 
         const auto number = (int) e.midiCCOut.controlNumber;
 
-        if (number == 96 || number == 97 || (number >= 120 && number <= 127))
+        // A SoundFont NRPN adds up the CC98 values that follow its CC99 120,
+        // so every CC98 counts, as every increment does.
+        if (number == 96 || number == 97 || number == 98 || (number >= 120 && number <= 127))
             return -1;
 
         return number <= Vst::kCtrlProgramChange ? number : -1;
     }
 
     bool isParameterNumber (int number) noexcept     { return number >= 98 && number <= 101; }
+
+    /** Which of the messages that end sound an event is (a pedal let go, a
+        channel-mode message other than local control), else -1. */
+    int soundEnderOf (const Vst::Event& e) noexcept
+    {
+        if (e.type != Vst::Event::kLegacyMIDICCOutEvent)
+            return -1;
+
+        const auto number = (int) e.midiCCOut.controlNumber;
+
+        switch (number)
+        {
+            case 64:  return e.midiCCOut.value < 64 ? 0 : -1;
+            case 66:  return e.midiCCOut.value < 64 ? 1 : -1;
+            case 69:  return e.midiCCOut.value < 64 ? 2 : -1;
+            case 120: return 3;
+            case 121: return 4;
+            default:  return number >= 123 && number <= 127 ? number - 118 : -1;
+        }
+    }
 }
 
 //==============================================================================
 KeptHostEvents::KeptHostEvents()
-    : events ((size_t) capacity), merged ((size_t) capacity, false), bytes ((size_t) dataBytes)
+    : events ((size_t) capacity), merged ((size_t) capacity, false), pastRoom ((size_t) capacity, false), bytes ((size_t) dataBytes)
 {
     clear();
 }
@@ -61,6 +84,7 @@ void KeptHostEvents::clear() noexcept
 
     numKept = numGeneral = numMerged = 0;
     lastOfKey.fill (-1);
+    lastPastRoom.fill (-1);
     barriers.fill (Barriers{});
     lastSysex = -1;
     noteStates.fill (NoteState::none);
@@ -93,6 +117,9 @@ void KeptHostEvents::note (int index, bool mayMerge) noexcept
 {
     const auto& e = events[(size_t) index];
 
+    if (pastRoom[(size_t) index])
+        lastPastRoom[(size_t) (channelOf (e.midiCCOut.channel) * numSoundEnders + soundEnderOf (e))] = index;
+
     if (e.type == Vst::Event::kNoteOnEvent || e.type == Vst::Event::kNoteOffEvent)
     {
         barriers[(size_t) noteChannelOf (e)].note = index;
@@ -119,6 +146,8 @@ void KeptHostEvents::note (int index, bool mayMerge) noexcept
 
         if (n == 96 || n == 97)
             b.dataAny = index;
+        else if (n == 98)
+            b.parameterNumber = index;
         else if (n >= 120 && n <= 127)
             b.note = index;
 
@@ -152,7 +181,10 @@ void KeptHostEvents::merge() noexcept
 
     for (int i = 0; i < numBefore; ++i)
         if (! merged[(size_t) i])
+        {
+            pastRoom[(size_t) out] = pastRoom[(size_t) i];
             events[(size_t) out++] = events[(size_t) i];
+        }
 
     std::fill (merged.begin(), merged.begin() + numBefore, false);
     numMerged = 0;
@@ -191,9 +223,13 @@ void KeptHostEvents::add (const Vst::Event& event) noexcept
         return last >= 0 && last > lastReaderOf (channel, number);
     };
 
-    // Past the general room only a note-off or a controller's later value,
-    // which takes the place of its earlier one, still goes in.
-    if (! isNoteEnd && numGeneral - numMerged >= generalRoom && ! replaces())
+    // Past the general room only a note-off, a controller's later value,
+    // which takes the place of its earlier one, or a message that ends sound
+    // still goes in; of the latter, one of each kind a channel, the last.
+    const auto isPastRoom = ! isNoteEnd && numGeneral - numMerged >= generalRoom && ! replaces();
+    const auto ender = isPastRoom ? soundEnderOf (e) : -1;
+
+    if (isPastRoom && ender < 0)
         return;
 
     if (numKept == capacity)
@@ -201,6 +237,17 @@ void KeptHostEvents::add (const Vst::Event& event) noexcept
 
     if (numKept == capacity)
         return;
+
+    if (isPastRoom)
+    {
+        const auto earlier = lastPastRoom[(size_t) (channelOf (e.midiCCOut.channel) * numSoundEnders + ender)];
+
+        if (earlier >= 0 && ! merged[(size_t) earlier])
+        {
+            merged[(size_t) earlier] = true;
+            ++numMerged;
+        }
+    }
 
     if (e.type == Vst::Event::kDataEvent)
     {
@@ -213,6 +260,7 @@ void KeptHostEvents::add (const Vst::Event& event) noexcept
     }
 
     events[(size_t) numKept] = e;
+    pastRoom[(size_t) numKept] = isPastRoom;
 
     if (! isNoteEnd)
         ++numGeneral;
@@ -220,7 +268,7 @@ void KeptHostEvents::add (const Vst::Event& event) noexcept
     note (numKept++, true);
 }
 
-void KeptHostEvents::keep (Vst::IEventList* list) noexcept
+void KeptHostEvents::keep (Vst::IEventList* list, bool inTimeOrder) noexcept
 {
     takeDiscard();
 
@@ -235,12 +283,58 @@ void KeptHostEvents::keep (Vst::IEventList* list) noexcept
 
     const auto numEvents = list->getEventCount();
 
-    for (int32 i = 0; i < numEvents; ++i)
+    // A refused block's list is its parameters' messages, then its own
+    // events, each in time order: they are kept in time order, the messages
+    // first at equal offsets (a placed program change stays behind the bank
+    // select it follows). Where the offsets first step back the second run
+    // starts. A flush call's list is kept in list order.
+    int32 firstOfSecondRun = numEvents;
+
+    for (int32 i = 0, last = std::numeric_limits<int32>::min(); inTimeOrder && i < numEvents; ++i)
     {
         Vst::Event e {};
 
-        if (list->getEvent (i, e) == kResultOk && EventsForJuce::isSafeForJuce (e))
-            add (e);
+        if (list->getEvent (i, e) != kResultOk)
+            continue;
+
+        if (e.sampleOffset < last)
+        {
+            firstOfSecondRun = i;
+            break;
+        }
+
+        last = e.sampleOffset;
+    }
+
+    // The next readable event JUCE can take at or after a position.
+    const auto next = [list] (int32& index, int32 end, Vst::Event& e)
+    {
+        for (; index < end; ++index)
+            if (list->getEvent (index, e) == kResultOk && EventsForJuce::isSafeForJuce (e))
+                return true;
+
+        return false;
+    };
+
+    int32 first = 0, second = firstOfSecondRun;
+    Vst::Event a {}, b {};
+    auto hasA = next (first, firstOfSecondRun, a);
+    auto hasB = next (second, numEvents, b);
+
+    while (hasA || hasB)
+    {
+        if (hasA && (! hasB || a.sampleOffset <= b.sampleOffset))
+        {
+            add (a);
+            ++first;
+            hasA = next (first, firstOfSecondRun, a);
+        }
+        else
+        {
+            add (b);
+            ++second;
+            hasB = next (second, numEvents, b);
+        }
     }
 }
 

@@ -26,14 +26,19 @@
     of the channel, any system exclusive message, for a bank select a
     program change, for an RPN or NRPN number its data, for data entry
     another parameter number or the other half of the data. Such a value is
-    merged away. Increments, channel-mode messages, poly pressure, notes and
+    merged away. Increments, CC98 (a SoundFont NRPN adds up the CC98 values
+    after its CC99 120), channel-mode messages, poly pressure, notes and
     system exclusive data are never merged, and a note-off that repeats the
     last kept note event of its key is left out.
 
     Room: up to `generalRoom` events other than note-offs stay, later ones
     are dropped (a value that replaces an earlier one still goes in, in its
     place), and every other note-off: the room counts on the repeats left
-    out, so no note-off is ever dropped. Events JUCE could not take
+    out, so no note-off is ever dropped. Nor is a message that ends sound (a
+    pedal let go, all sound or notes off, a reset of all controllers, a mode
+    change): past the room, one of each kind stays for a channel, a later one
+    taking the place of the earlier. No note-on is kept past the room, so
+    the later ends all that the earlier ended. Events JUCE could not take
     (EventsForJuce) and system exclusive data beyond `dataBytes` are dropped
     too. A restored state discards what is kept (discardKept).
 
@@ -47,9 +52,14 @@ public:
     /** Events other than note-offs that stay at most. */
     static constexpr int generalRoom = 8192;
 
-    /** Kept events a block plays at most: the general room, and a note-off
-        for each key besides one for each note-on. */
-    static constexpr int mostPlayed = 2 * generalRoom + 16 * 128;
+    /** Kinds of message that end sound: CC64, CC66 and CC69 below 64, CC120,
+        CC121 and CC123 to CC127. */
+    static constexpr int numSoundEnders = 10;
+
+    /** Kept events a block plays at most: the general room, a note-off for
+        each key besides one for each note-on, and past the room one message
+        of each kind that ends sound for each channel. */
+    static constexpr int mostPlayed = 2 * generalRoom + 16 * 128 + 16 * numSoundEnders;
 
     /** Kept events at most, merged-away ones included until the next merge:
         room for as many again as merge, so that merging is rare. */
@@ -59,8 +69,11 @@ public:
 
     KeptHostEvents();
 
-    /** [audio] Keeps a call's events behind those already kept, in list order. */
-    void keep (Steinberg::Vst::IEventList* events) noexcept;
+    /** [audio] Keeps a call's events behind those already kept, in list
+        order, or for a refused block in time order: its list is two runs in
+        time order (its parameters' messages, then its events), which are
+        merged, the first run's events first at equal offsets. */
+    void keep (Steinberg::Vst::IEventList* events, bool inTimeOrder = false) noexcept;
 
     /** [audio] The list a block plays: the kept events, then the block's
         own; the block's list itself when nothing is kept. The kept events
@@ -96,13 +109,14 @@ private:
     void merge() noexcept;
 
     std::vector<Steinberg::Vst::Event> events;
-    std::vector<bool> merged;
+    std::vector<bool> merged, pastRoom;
     std::vector<Steinberg::uint8> bytes;
     int numKept = 0, numBytes = 0, numGeneral = 0, numMerged = 0;
 
     // Where each controller's last value, each channel's last reader of a
     // value and the last system exclusive message sit among the kept events.
     std::array<int, 16 * keysPerChannel> lastOfKey {};
+    std::array<int, 16 * numSoundEnders> lastPastRoom {};
     std::array<Barriers, 16> barriers {};
     int lastSysex = -1;
     std::array<NoteState, 16 * 128> noteStates {};

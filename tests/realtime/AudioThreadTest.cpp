@@ -398,6 +398,27 @@ TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
             e.noteOff.pitch = (Steinberg::int16) (40 + i % 40);
             flushed.events.push_back (e);
         }
+
+        // Pedals and channel-mode messages, which stay past the room.
+        if (i % 50 == 40)
+        {
+            e = {};
+            e.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+            e.midiCCOut = { (Steinberg::uint8) (i % 100 == 40 ? 64 : 123), (Steinberg::int8) (i % 16), (Steinberg::int8) (i % 200 < 100 ? 127 : 0), 0 };
+            flushed.events.push_back (e);
+        }
+    }
+
+    // A refused block whose events and parameter points come at many
+    // offsets: kept in time order.
+    TestEventList timed;
+    TestParameterChanges timedPoints;
+    auto& pedal = timedPoints.queue (instance.emulationParameter (0, 64));
+
+    for (int offset = 0; offset < 1024; offset += 8)
+    {
+        timed.noteOn (0, 40 + offset % 40, offset);
+        pedal.point (offset + 4, (offset % 16) / 15.0);
     }
 
     TestParameterChanges program;
@@ -437,6 +458,11 @@ TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
         const AudioThreadAudit::Scope audioThread;
         instance.flush (&program, &flushed);
         instance.flush (nullptr, &flushed);
+        instance.processor->process (refused);
+        instance.process (512);
+
+        refused.inputEvents = &timed;
+        refused.inputParameterChanges = &timedPoints;
         instance.processor->process (refused);
         instance.process (512);
     }

@@ -859,6 +859,12 @@ TEST (Vst3FlushCall, KeptEventsMergeOnlyWhatNothingReads)
         { "each half of the data reads the other",       { controllerEvent (0, 6, 3), controllerEvent (0, 38, 1), controllerEvent (0, 6, 4) },
                                                                                                                                            { 0, 1, 2 } },
         { "increments add up",                           { controllerEvent (0, 96, 0), controllerEvent (0, 96, 0) },                      { 0, 1 } },
+        { "SoundFont NRPN picks add up",                 { controllerEvent (0, 99, 120), controllerEvent (0, 98, 100), controllerEvent (0, 98, 50),
+                                                           controllerEvent (0, 6, 70) },                                                   { 0, 1, 2, 3 } },
+        { "a parameter number replaces its own kind",    { controllerEvent (0, 101, 0), controllerEvent (0, 99, 1), controllerEvent (0, 101, 2),
+                                                           controllerEvent (0, 100, 1), controllerEvent (0, 100, 2) },                     { 1, 2, 4 } },
+        { "data entry reads a CC98 before it",           { controllerEvent (0, 6, 10), controllerEvent (0, 98, 2), controllerEvent (0, 6, 20) },
+                                                                                                                                           { 0, 1, 2 } },
         { "a note-off reads the pedal",                  { controllerEvent (0, 64, 127), noteOff, controllerEvent (0, 64, 127) },         { 0, 1, 2 } },
         { "a channel-mode message reads everything",     { controllerEvent (0, 1, 9), controllerEvent (0, 121, 0), controllerEvent (0, 1, 9) },
                                                                                                                                            { 0, 1, 2 } },
@@ -938,4 +944,208 @@ TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
     // Every key ends off, as it does in the flood.
     EXPECT_EQ (std::count (lastNote.begin(), lastNote.end(), 1), 0);
     EXPECT_GT (std::count (lastNote.begin(), lastNote.end(), 2), 15 * 100);
+}
+
+TEST (Vst3FlushCall, KeptSoundFontNrpnSelectsAddUp)
+{
+    // Part 1's SoundFont NRPN picks generator 8 (the filter cutoff) with two
+    // CC98 values that add up, 8 and 0, and sets it to its lowest: the note
+    // after it sounds as it does when the same messages come in a block.
+    const TestProductFolder product;
+
+    const auto levelAfter = [] (bool flushed)
+    {
+        Vst3Instance instance;
+        EXPECT_TRUE (instance.startProcessing (48000.0, 512));
+
+        TestEventList nrpn;
+        nrpn.events = { controllerEvent (0, 99, 120), controllerEvent (0, 98, 8), controllerEvent (0, 98, 0),
+                        controllerEvent (0, 38, 0), controllerEvent (0, 6, 0) };
+
+        if (flushed)
+            EXPECT_EQ (instance.flush (nullptr, &nrpn), kResultTrue);
+        else
+            EXPECT_EQ (instance.process (512, nullptr, &nrpn), kResultTrue);
+
+        EXPECT_EQ (instance.process (512), kResultTrue);
+        holdKey (instance);
+        const auto length = (int) (0.1 * instance.sampleRate);
+        return SignalMeasures::rms (instance.output.data() + instance.output.size() - (size_t) length, length);
+    };
+
+    const auto inABlock = levelAfter (false), kept = levelAfter (true);
+    EXPECT_GT (inABlock, 0.0);
+    EXPECT_NEAR (kept, inABlock, 0.01 * inABlock);
+}
+
+TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
+{
+    // Part 1 holds a key; flush calls fill the room with 8,200 poly
+    // pressure messages for part 2, then end part 1's sound: every such
+    // message still plays, and the key falls silent.
+    const TestProductFolder product;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Vst::Event> before, after;     // around the flood
+    };
+
+    const auto noteOff = noteEvent (false, 0, key, 0);
+
+    const Case cases[] =
+    {
+        { "all notes off",                     {},                                          { controllerEvent (0, 123, 0) } },
+        { "all sound off",                     {},                                          { controllerEvent (0, 120, 0) } },
+        { "poly mode on",                      {},                                          { controllerEvent (0, 127, 0) } },
+        { "the sustain pedal let go",          { controllerEvent (0, 64, 127), noteOff },   { controllerEvent (0, 64, 0) } },
+        { "the sostenuto pedal let go",        { controllerEvent (0, 66, 127), noteOff },   { controllerEvent (0, 66, 0) } },
+        { "all controllers reset",             { controllerEvent (0, 64, 127), noteOff },   { controllerEvent (0, 121, 0) } },
+        { "the pedal let go, then all notes off",
+                                               { controllerEvent (0, 64, 127) },            { controllerEvent (0, 64, 0), controllerEvent (0, 123, 0) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        holdKey (instance);
+
+        TestEventList first, flood, last;
+        first.events = c.before;
+
+        for (int i = 0; i < KeptHostEvents::generalRoom + 8; ++i)
+        {
+            Vst::Event pressure {};
+            pressure.type = Vst::Event::kPolyPressureEvent;
+            pressure.polyPressure = { 1, (int16) (i % 128), 0.5f, -1 };
+            flood.events.push_back (pressure);
+        }
+
+        last.events = c.after;
+        EXPECT_EQ (instance.flush (nullptr, &first), kResultTrue);
+        EXPECT_EQ (instance.flush (nullptr, &flood), kResultTrue);
+        EXPECT_EQ (instance.flush (nullptr, &last), kResultTrue);
+        EXPECT_LT (levelAfterASecond (instance), silent);
+    }
+}
+
+TEST (Vst3FlushCall, KeptMessagesThatEndSoundPastTheRoomAreBounded)
+{
+    // Past the room, every channel's pedals go up and down and every
+    // channel-mode message repeats, thousands of times: a block plays no
+    // more than its room for kept events, and the last of each.
+    TestEventList flushed;
+
+    for (int i = 0; i < KeptHostEvents::generalRoom; ++i)
+        flushed.events.push_back (controllerEvent (i % 16, 96, 0));
+
+    for (int round = 0; round < 200; ++round)
+        for (int channel = 0; channel < 16; ++channel)
+            for (const auto number : { 64, 66, 69 })
+                for (const auto value : { 127, 0 })
+                    flushed.events.push_back (controllerEvent (channel, number, value));
+
+    for (int round = 0; round < 200; ++round)
+        for (int channel = 0; channel < 16; ++channel)
+            for (const auto number : { 120, 121, 123, 124, 125, 126, 127 })
+                flushed.events.push_back (controllerEvent (channel, number, 0));
+
+    KeptHostEvents kept;
+    kept.keep (&flushed);
+    auto* played = kept.withBlock (nullptr);
+    ASSERT_NE (played, nullptr);
+    EXPECT_LE (played->getEventCount(), KeptHostEvents::mostPlayed);
+
+    std::vector<std::string> tail;
+
+    for (int32 i = KeptHostEvents::generalRoom; i < played->getEventCount(); ++i)
+    {
+        Vst::Event e {};
+        ASSERT_EQ (played->getEvent (i, e), kResultOk);
+
+        if (e.midiCCOut.channel == 15)
+            tail.push_back (describe (e));
+    }
+
+    const std::vector<std::string> expected { "cc 15 64 0", "cc 15 66 0", "cc 15 69 0", "cc 15 120 0", "cc 15 121 0",
+                                              "cc 15 123 0", "cc 15 124 0", "cc 15 125 0", "cc 15 126 0", "cc 15 127 0" };
+    EXPECT_EQ (tail, expected);
+}
+
+TEST (Vst3UnannouncedBlocks, TheirEventsAndParameterPointsKeepTheirTimeOrder)
+{
+    // A refused 1,024-frame block: a note played at 0 and let go at 900, the
+    // sustain pedal down at 1000 through its parameter. Kept, the note-off
+    // still comes before the pedal and the note ends.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestEventList notes;
+    notes.events = { noteEvent (true, 0, key, 0), noteEvent (false, 0, key, 900) };
+    TestParameterChanges pedal;
+    pedal.queue (instance.emulationParameter (0, 64)).point (1000, 1.0);
+
+    MarkedOutputs outputs (1024);
+    auto data = outputs.data (1024, &notes);
+    data.inputParameterChanges = &pedal;
+    EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
+    EXPECT_LT (levelAfterASecond (instance), silent);
+}
+
+namespace
+{
+    /** Parameter changes whose first reading deactivates the component: a
+        host that stops the plug-in while a process call still runs. */
+    struct DeactivatingParameterChanges final  : public Vst::IParameterChanges
+    {
+        explicit DeactivatingParameterChanges (Vst::IComponent& c)  : component (c) {}
+
+        int32 PLUGIN_API getParameterCount() override
+        {
+            if (! deactivated)
+            {
+                deactivated = true;
+                component.setActive (false);
+            }
+
+            return 0;
+        }
+
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32) override               { return nullptr; }
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override  { return nullptr; }
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override      { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override                                      { return 1; }
+        uint32 PLUGIN_API release() override                                     { return 1; }
+
+        Vst::IComponent& component;
+        bool deactivated = false;
+    };
+}
+
+TEST (Vst3Deactivation, DuringAProcessCallDropsWhatFlushCallsKept)
+{
+    // A level kept from a flush call; the next process call is still
+    // running when the host deactivates: the call's storage is left alone
+    // and what was kept is dropped, as a deactivation dropped it before.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    TestParameterChanges flushed;
+    addControllerPoints (instance, flushed, 0, 7, { 20 });
+    EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+    DeactivatingParameterChanges deactivating (*instance.component);
+    instance.process (512, &deactivating);
+    EXPECT_TRUE (deactivating.deactivated);
+    EXPECT_EQ (instance.component->setActive (true), kResultOk);
+    EXPECT_EQ (instance.process (512), kResultTrue);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+    EXPECT_EQ (state->parts[0].level, 100);
 }
