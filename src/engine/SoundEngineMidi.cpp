@@ -1,4 +1,5 @@
 #include "SoundEngine.h"
+#include "engine/ChannelMessage.h"
 
 #include "gm2/Gm2ChorusTypes.h"
 #include "gm2/Gm2ReverbTypes.h"
@@ -206,28 +207,11 @@ int SoundEngine::mapKey (int part, int key) const noexcept
 
 void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
 {
-    if (numBytes < 1)
+    if (! isWholeChannelMessage (data, numBytes))
         return;
 
-    // System exclusive and system messages are not for the parts; a data byte
-    // without a status byte is no message.
     const int status = data[0];
-
-    if (status >= 0xf0 || status < 0x80)
-        return;
-
-    // A channel message short of its data bytes, or with a status byte where
-    // data belongs, is damaged: read as if whole it would set a level to 0
-    // or wipe a kit's edits, so it is ignored whole.
     const auto dataBytes = (status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0 ? 1 : 2;
-
-    if (numBytes < 1 + dataBytes)
-        return;
-
-    for (int i = 1; i <= dataBytes; ++i)
-        if (data[i] >= 0x80)
-            return;
-
     const auto part = status & 0x0f;
     const auto d1 = (int) data[1];
     const auto d2 = dataBytes > 1 ? (int) data[2] : 0;

@@ -1,5 +1,6 @@
 #include "PartStateReader.h"
 
+#include "engine/ChannelMessage.h"
 #include "plugin/ParameterMessages.h"
 
 #include <juce_core/juce_core.h>
@@ -24,27 +25,12 @@ void PartStateReader::forget() noexcept
 
 void PartStateReader::read (Parts& parts, const uint8_t* data, int numBytes) noexcept
 {
-    if (numBytes < 1)
+    // As the engine reads them: only whole channel messages.
+    if (! isWholeChannelMessage (data, numBytes))
         return;
 
-    // As the engine reads them: system messages are not for the parts, and a
-    // channel message short of its data bytes or with a status byte among
-    // them is damaged and ignored whole.
     const int status = data[0];
-
-    if (status >= 0xf0 || status < 0x80)
-        return;
-
     const auto type = status & 0xf0;
-    const auto dataBytes = type == 0xc0 || type == 0xd0 ? 1 : 2;
-
-    if (numBytes < 1 + dataBytes)
-        return;
-
-    for (int i = 1; i <= dataBytes; ++i)
-        if (data[i] >= 0x80)
-            return;
-
     const auto part = status & 0x0f;
 
     if (type == 0xb0)
