@@ -58,14 +58,16 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
 
     renderUntil (block, numSamples);
 
-    // A change of master volume glides over one block.
+    // A change of master volume glides over one block: after a block of no
+    // length, over the next.
     const auto gain = (float) std::pow (masterVolume / 127.0, 2.0);
 
     if (! (gain == lastGain && gain == 1.0f) && ! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             buffer.applyGainRamp (channel, 0, numSamples, lastGain, gain);
 
-    lastGain = gain;
+    if (numSamples > 0)
+        lastGain = gain;
 }
 
 void SoundEngine::renderUntil (BlockRender& block, int target) noexcept

@@ -8,7 +8,8 @@
 
 //==============================================================================
 /** The host's MIDI of one block, handed to the processor beside the
-    framework's MIDI buffer.
+    framework's MIDI buffer, and the way to play MIDI at once, as a block of
+    no length.
 
     The VST3 layer sees a block's events before the framework does. It builds
     the block's whole MIDI in order (the messages of the MIDI-controller and
@@ -18,19 +19,22 @@
     event by walking from its start. Without a supplied buffer the processor
     plays the framework's.
 
+    A call that renders nothing (a host's flush call, or a block the layer
+    refuses) still carries MIDI that the framework would drop: the layer plays
+    it through playAtNoLength(), in the call itself, after the framework has
+    taken the call's parameter values.
+
     The layer finds this object through the processor's queryIAudioProcessor
     with `iid`. It is a VST3 interface like any other the processor hands out,
     so whoever reaches it may add and release references; the object lives
     inside the processor, so its count does nothing.
 
-    [audio] supply() and select() run on the thread of one process call: the
-    layer supplies before the framework calls processBlock and withdraws after.
-    So too around a deactivation, where the layer supplies what the host sent
-    for a next block that will not come, and the processor plays it as it
-    releases its resources.
+    [audio] supply(), select() and playAtNoLength() run on the thread of one
+    process call: the layer supplies before the framework calls processBlock
+    and withdraws after.
     [any] getNumSuppliedBlocks().
 */
-class DirectHostMidi final  : public Steinberg::FUnknown
+class DirectHostMidi  : public Steinberg::FUnknown
 {
 public:
     /** The interface id (a VST3 TUID) that answers with this object. */
@@ -51,16 +55,22 @@ public:
         if (supplied == nullptr)
             return framework;
 
-        suppliedBlocks.fetch_add (1, std::memory_order_relaxed);
+        countSuppliedBlock();
         return *supplied;
     }
 
-    /** How many blocks the processor has played from a supplied buffer: the
-        way to tell that blocks take this path, and not the framework's. */
+    /** How many blocks the processor has played from a supplied buffer or
+        through playAtNoLength(): the way to tell that blocks take this path,
+        and not the framework's. */
     virtual Steinberg::uint64 PLUGIN_API getNumSuppliedBlocks() const noexcept
     {
         return suppliedBlocks.load (std::memory_order_relaxed);
     }
+
+    /** [audio] Plays this MIDI at once, as a block of no length: the host
+        parameters and the editor's queued messages as any block takes them,
+        then these events in their order. Never allocates, never waits. */
+    virtual void playAtNoLength (const juce::MidiBuffer& midi) noexcept = 0;
 
     //==============================================================================
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override
@@ -80,6 +90,9 @@ public:
 
     Steinberg::uint32 PLUGIN_API addRef() override     { return 1; }
     Steinberg::uint32 PLUGIN_API release() override    { return 1; }
+
+protected:
+    void countSuppliedBlock() const noexcept    { suppliedBlocks.fetch_add (1, std::memory_order_relaxed); }
 
 private:
     const juce::MidiBuffer* supplied = nullptr;

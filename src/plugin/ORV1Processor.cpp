@@ -132,6 +132,7 @@ ORV1Processor::ORV1Processor()
       transferMessages ((size_t) largestTransfer)
 {
     pendingParts.fill (PartState{});
+    noFrameChannels.fill (&noFrameSample);
     displayColour.exchange (readDisplayColourSetting());
     startTimer (50);
 }
@@ -199,8 +200,8 @@ void ORV1Processor::releaseResources()
         return;
 
     juce::AudioBuffer<float> noFrames (getTotalNumOutputChannels(), 0);
-    juce::MidiBuffer none;
-    processBlock (noFrames, none);
+    const juce::MidiBuffer none;
+    render (noFrames, none);
 
     std::array<MidiSlot, panicMessages> slots {};
     SlotWriter panic (slots.data(), slots.size());
@@ -221,6 +222,19 @@ void ORV1Processor::releaseResources()
 }
 
 void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
+{
+    render (buffer, directHostMidi.select (hostMidi));
+}
+
+void ORV1Processor::playAtNoLength (const juce::MidiBuffer& hostMidi) noexcept
+{
+    // Whether the host bypasses or not: there are no frames to silence.
+    juce::AudioBuffer<float> noFrames (noFrameChannels.data(),
+                                       juce::jmin ((int) noFrameChannels.size(), getTotalNumOutputChannels()), 0);
+    render (noFrames, hostMidi);
+}
+
+void ORV1Processor::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -260,7 +274,7 @@ void ORV1Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
     const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, available, limit, maxSequenceTail);
 
-    engine.renderBlock (buffer, outputChannels(), atStart.written(), directHostMidi.select (hostMidi));
+    engine.renderBlock (buffer, outputChannels(), atStart.written(), hostMidi);
 
     commitHostParameters();
     settlePendingParts (drained);

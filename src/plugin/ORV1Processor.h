@@ -96,12 +96,11 @@ public:
     const juce::String getProgramName (int) override                { return {}; }
     void changeProgramName (int, const juce::String&) override      {}
 
-    /** [message] The run ends: the MIDI the VST3 layer supplies (what the
-        host sent for a block that now will not come) and whatever else a
-        block would take play at no length, then every voice ends (all
-        notes off and all sound off on every part) and the output effects
-        forget their tails, so that nothing of the run is heard in the next.
-        The parts keep their settings. */
+    /** [message] The run ends: what a block would take (host parameters,
+        queued editor messages) plays at no length, then every voice ends
+        (all notes off and all sound off on every part) and the output
+        effects forget their tails, so that nothing of the run is heard in
+        the next. The parts keep their settings. */
     void releaseResources() override;
     void reset() override                                           {}
 
@@ -204,6 +203,26 @@ private:
     bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
+    /** [audio] processBlock's work, with the host's MIDI given. */
+    void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi) noexcept;
+
+    /** [audio] A block of no length with this MIDI (DirectHostMidi::playAtNoLength). */
+    void playAtNoLength (const juce::MidiBuffer& hostMidi) noexcept;
+
+    /** The processor's DirectHostMidi: plays at no length through it. */
+    struct HostMidiInput final  : public DirectHostMidi
+    {
+        explicit HostMidiInput (ORV1Processor& p) noexcept  : processor (p) {}
+
+        void playAtNoLength (const juce::MidiBuffer& midi) noexcept override
+        {
+            countSuppliedBlock();
+            processor.playAtNoLength (midi);
+        }
+
+        ORV1Processor& processor;
+    };
+
     /** [message] The parts of the last whole-state transfer until the engine
         has played it, then the engine's. */
     std::array<PartState, SynthState::numParts> currentParts() const;
@@ -238,7 +257,11 @@ private:
     std::vector<MidiSlot> transferMessages;     // guarded by pendingLock: room for the largest transfer
     int64_t messagesDrained = 0;    // audio thread
     bool transferDropped = false;   // under audioLock: drained while no synthesiser ran
-    DirectHostMidi directHostMidi;
+    HostMidiInput directHostMidi { *this };
+
+    // A block of no length refers to these: one valid pointer per output channel.
+    float noFrameSample = 0.0f;
+    std::array<float*, 2 * 4> noFrameChannels;
 
 public:
     std::atomic<double> uiScale { 1.0 };        // editor width / 760

@@ -20,13 +20,23 @@ namespace
         DirectHostMidi& input;
     };
 
-    /** Counts a process call while it runs. */
+    /** Counts a process call in while it runs; entered is false when a
+        change of the processing set-up was under way, and the call leaves. */
     struct ScopedProcessCall
     {
-        explicit ScopedProcessCall (std::atomic<int>& c) noexcept  : calls (c)   { calls.fetch_add (1); }
-        ~ScopedProcessCall()                                                      { calls.fetch_sub (1); }
+        ScopedProcessCall (std::atomic<uint32>& g, std::atomic<std::thread::id>& thread, uint32 changeUnderWay) noexcept
+            : gate (g)
+        {
+            // Recorded before the call counts itself in: a change that sees
+            // this call counted sees its thread.
+            thread.store (std::this_thread::get_id());
+            entered = (gate.fetch_add (1) & changeUnderWay) == 0;
+        }
 
-        std::atomic<int>& calls;
+        ~ScopedProcessCall()    { gate.fetch_sub (1); }
+
+        std::atomic<uint32>& gate;
+        bool entered = false;
     };
 }
 
@@ -64,6 +74,44 @@ ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
 
     if (inner->queryInterface (DirectHostMidi::iid, &direct) == kResultOk && direct != nullptr)
         directMidi = IPtr<DirectHostMidi> (static_cast<DirectHostMidi*> (static_cast<FUnknown*> (direct)), false);
+
+    // For JUCE's blocks before the host's first setupProcessing.
+    if (directMidi != nullptr)
+        orderedMidi.prepare (maxSamplesPerBlock.load());
+}
+
+template <typename Change>
+tresult ComponentProxy::apartFromProcessCalls (Change&& change)
+{
+    const std::scoped_lock lock (changeLock);
+    const auto outermost = ++changeDepth == 1;
+
+    if (outermost)
+    {
+        processGate.fetch_or (changeUnderWay);
+
+        // Process calls that started before wait for nobody, and those that
+        // start now leave at once. A change asked from inside a process call
+        // on its own thread goes ahead: that call cannot end before it.
+        const auto self = std::this_thread::get_id();
+
+        while ((processGate.load() & ~changeUnderWay) != 0 && processThread.load() != self)
+            std::this_thread::yield();
+    }
+
+    struct Done
+    {
+        ~Done()
+        {
+            if (--proxy.changeDepth == 0)
+                proxy.processGate.fetch_and (~changeUnderWay);
+        }
+
+        ComponentProxy& proxy;
+    };
+
+    const Done done { *this };
+    return change();
 }
 
 //==============================================================================
@@ -122,25 +170,9 @@ tresult PLUGIN_API ComponentProxy::setIoMode (Vst::IoMode mode)
 
 tresult PLUGIN_API ComponentProxy::setActive (TBool state)
 {
-    return withoutThrowing (kInternalError, [&]() -> tresult
+    return withoutThrowing (kInternalError, [&]
     {
-        if (state)
-            return component->setActive (state);
-
-        // A host that deactivates while a process call runs breaks the
-        // rules: that call owns the kept events and the ordered storage, and
-        // what was kept is dropped.
-        if (directMidi == nullptr || processCalls.load() > 0)
-        {
-            keptEvents.discardKept();
-            return component->setActive (state);
-        }
-
-        // What flush calls kept was meant for a next block of the run that
-        // ends here: the processor plays it as it deactivates, before it
-        // ends every voice.
-        const ScopedSupply kept (*directMidi, orderedMidi.build (keptEvents.withBlock (nullptr)));
-        return component->setActive (state);
+        return apartFromProcessCalls ([&] { return component->setActive (state); });
     });
 }
 
@@ -157,14 +189,7 @@ tresult PLUGIN_API ComponentProxy::setState (IBStream* state)
             return kResultFalse;
 
         CheckedStateStream checked (*bytes);
-        const auto result = component->setState (&checked);
-
-        // A program kept from a flush call would otherwise play over the
-        // programs just restored.
-        if (result == kResultOk)
-            keptEvents.discardKept();
-
-        return result;
+        return component->setState (&checked);
     });
 }
 
@@ -242,16 +267,18 @@ tresult PLUGIN_API ComponentProxy::setupProcessing (Vst::ProcessSetup& setup)
 
     return withoutThrowing (kInternalError, [&]
     {
-        // Called while inactive: no process call runs meanwhile.
-        if (directMidi != nullptr)
-            orderedMidi.prepare (setup.maxSamplesPerBlock, KeptHostEvents::mostPlayed, KeptHostEvents::dataBytes);
+        return apartFromProcessCalls ([&]
+        {
+            if (directMidi != nullptr)
+                orderedMidi.prepare (setup.maxSamplesPerBlock);
 
-        const auto result = processor->setupProcessing (setup);
+            const auto result = processor->setupProcessing (setup);
 
-        if (result == kResultOk)
-            maxSamplesPerBlock = setup.maxSamplesPerBlock;
+            if (result == kResultOk)
+                maxSamplesPerBlock = setup.maxSamplesPerBlock;
 
-        return result;
+            return result;
+        });
     });
 }
 
@@ -300,32 +327,70 @@ void ComponentProxy::silenceOutputs (Vst::ProcessData& data) noexcept
     }
 }
 
-tresult ComponentProxy::flushInstead (Vst::ProcessData& data)
+tresult ComponentProxy::playWithoutRendering (const Vst::ProcessData& data)
 {
-    // A host may play the buffers whatever the answer: they hold silence.
-    silenceOutputs (data);
+    return withoutThrowing (kInternalError, [&]() -> tresult
+    {
+        // JUCE takes the parameters' values of a call without samples and
+        // buses, renders nothing and drops the MIDI it read there.
+        auto flush = data;
+        flush.numSamples = 0;
+        flush.numInputs = 0;
+        flush.numOutputs = 0;
+        flush.inputs = nullptr;
+        flush.outputs = nullptr;
+        flush.inputEvents = nullptr;
 
-    auto flush = data;
-    flush.numSamples = 0;
-    flush.numInputs = 0;
-    flush.numOutputs = 0;
-    flush.inputs = nullptr;
-    flush.outputs = nullptr;
+        // While the host keeps the event input off, the controller queues go
+        // to JUCE as they come and the call plays no events.
+        const auto eventsOn = eventInputActive.load (std::memory_order_relaxed);
+        Vst::IEventList* callEvents = nullptr;
 
-    keepsARefusedBlock = true;
-    process (flush);
-    keepsARefusedBlock = false;
-    return kInvalidArgument;
+        if (eventsOn)
+            callEvents = midiEvents.collect (data.inputParameterChanges, data.inputEvents)
+                           ? static_cast<Vst::IEventList*> (&midiEvents) : data.inputEvents;
+
+        if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges, ! eventsOn))
+            flush.inputParameterChanges = &parameterChanges;
+
+        const auto result = processor->process (flush);
+
+        // The processor plays the call's MIDI now, after JUCE has taken the
+        // parameters' values, as blocks of no length: its parameters'
+        // messages and its events, in time order.
+        if (result == kResultTrue && directMidi != nullptr)
+            orderedMidi.playInSlices (callEvents, *directMidi);
+
+        return result;
+    });
 }
 
 tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
 {
-    const ScopedProcessCall call (processCalls);
+    const ScopedProcessCall call (processGate, processThread, changeUnderWay);
+
+    // The host changes the processing set-up meanwhile, which breaks the
+    // rules: this call plays nothing, and its buffers hold silence.
+    if (! call.entered)
+    {
+        silenceOutputs (data);
+        return kResultOk;
+    }
 
     // A block JUCE's buffers cannot hold, or that names buffers it lacks,
-    // is not played: its parameters and events wait for the next block.
+    // is not played: a host may play the buffers whatever the answer, so
+    // they hold silence, and its parameters and events play at once.
     if (! canPlay (data))
-        return flushInstead (data);
+    {
+        silenceOutputs (data);
+        playWithoutRendering (data);
+        return kInvalidArgument;
+    }
+
+    // JUCE renders nothing for a call without samples and buses (hosts
+    // flush parameters that way).
+    if (data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0)
+        return playWithoutRendering (data);
 
     return withoutThrowing (kInternalError, [&]() -> tresult
     {
@@ -342,38 +407,18 @@ tresult PLUGIN_API ComponentProxy::process (Vst::ProcessData& data)
             return processor->process (forJuce);
         }
 
-        // JUCE renders nothing for a call without samples and buses (hosts
-        // flush parameters that way), and would drop the MIDI it read there:
-        // the call's messages and events are kept for the next block.
-        const auto isFlush = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
-
         // JUCE reads the host's buffers through the copied pointers; only
         // the parameter changes and the event input differ. The call's list:
         // its parameters' messages, then its own events.
         auto forJuce = data;
-        auto* callEvents = midiEvents.collect (data.inputParameterChanges, data.inputEvents)
-                             ? static_cast<Vst::IEventList*> (&midiEvents) : data.inputEvents;
-
-        // A flush call's list waits for the next block, which plays it
-        // before anything of its own.
-        if (isFlush)
-        {
-            keptEvents.keep (callEvents, keepsARefusedBlock);
-            forJuce.inputEvents = nullptr;
-        }
-        else
-        {
-            forJuce.inputEvents = keptEvents.withBlock (callEvents);
-        }
+        forJuce.inputEvents = midiEvents.collect (data.inputParameterChanges, data.inputEvents)
+                                ? static_cast<Vst::IEventList*> (&midiEvents) : data.inputEvents;
 
         if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
             forJuce.inputParameterChanges = &parameterChanges;
 
-        if (isFlush)
-            return processor->process (forJuce);
-
         // The processor plays the block's MIDI in order from our buffer, and
-        // JUCE reads no events; before setupProcessing, JUCE reads them.
+        // JUCE reads no events; without that input, JUCE reads them.
         const auto* ordered = directMidi != nullptr ? orderedMidi.build (forJuce.inputEvents) : nullptr;
 
         if (ordered == nullptr)

@@ -2,7 +2,6 @@
 
 #include "plugin/DirectHostMidi.h"
 #include "vst3/EventsForJuce.h"
-#include "vst3/KeptHostEvents.h"
 #include "vst3/OrderedBlockMidi.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
 #include "vst3/ParameterMidiEventList.h"
@@ -12,6 +11,8 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 //==============================================================================
 /** The audio component a host holds: JUCE's component, plus the part units,
@@ -28,18 +29,20 @@
       finite, so that such a value changes nothing (ParameterChangesWithoutMidi),
       and hands the block's MIDI, ordered in time linear in its events
       (OrderedBlockMidi), to the processor's DirectHostMidi rather than to
-      JUCE's MIDI buffer; the whole MIDI of a flush call is kept for the next
-      block, which plays it before its own (KeptHostEvents), and whatever
-      JUCE reads itself passes EventsForJuce first;
+      JUCE's MIDI buffer; the whole MIDI of a flush call, which JUCE would
+      drop, plays at once as blocks of no length (OrderedBlockMidi::
+      playInSlices), and whatever JUCE reads itself passes EventsForJuce
+      first;
     - process() refuses (kInvalidArgument) a block longer than the largest
       the host announced, a negative size and missing buffers, as JUCE's
       buffers are sized in setupProcessing and JUCE trusts the sizes: such a
       call writes silence into every output channel the host passed, as a
       host may play them whatever the answer, and is taken as a flush call
-      (its parameters apply, its events are kept); setupProcessing() refuses
-      a maximum block size that is not positive;
-    - setActive(false) hands what flush calls kept to the processor, which
-      plays it as it deactivates and then ends every voice;
+      (its parameters apply, its events play at once in time order);
+      setupProcessing() refuses a maximum block size that is not positive;
+    - setActive() and setupProcessing() never run beside a process call: a
+      process call that meets one under way writes silence and returns, and
+      they wait (off the audio thread) for the process calls under way;
     - setState() hands JUCE only a state that passes ComponentStateCheck,
       and refuses any other with kResultFalse, keeping the current state;
     - IUnitInfo answers with the part tables around JUCE's own.
@@ -128,7 +131,6 @@ private:
     ParameterMidiEventList midiEvents;
     ParameterChangesWithoutMidi parameterChanges;
 
-    KeptHostEvents keptEvents;
     EventsForJuce eventsForJuce;
 
     // The largest block JUCE's buffers hold: JUCE prepares them for 1024
@@ -141,15 +143,31 @@ private:
     Steinberg::IPtr<DirectHostMidi> directMidi { nullptr };
     OrderedBlockMidi orderedMidi;
 
-    // Process calls running now: a deactivation meanwhile leaves their
-    // storage alone.
-    std::atomic<int> processCalls { 0 };
+    // Process calls under way (the low bits) and whether a change of the
+    // processing set-up is under way (changeUnderWay): a process call counts
+    // itself in and, meeting a change, leaves at once, so that the audio
+    // thread never waits; a change waits until no call is under way.
+    static constexpr Steinberg::uint32 changeUnderWay = 1u << 31;
+    std::atomic<Steinberg::uint32> processGate { 0 };
 
-    // While a refused block is kept in place of a flush call: its events
-    // are kept in time order. [audio]
-    bool keepsARefusedBlock = false;
+    // The thread of the latest process call: a change asked from inside a
+    // process call (on its thread) cannot wait for that call to end.
+    std::atomic<std::thread::id> processThread {};
+
+    // One change at a time; a change asked from inside another (a host
+    // answering JUCE's callbacks) runs within it. [message]
+    std::recursive_mutex changeLock;
+    int changeDepth = 0;    // guarded by changeLock
+
+    /** [message] Runs a change of the processing set-up with no process
+        call beside it. */
+    template <typename Change>
+    Steinberg::tresult apartFromProcessCalls (Change&& change);
+
+    /** [audio] The parameters and events of a call that renders nothing,
+        played at once. */
+    Steinberg::tresult playWithoutRendering (const Steinberg::Vst::ProcessData& data);
 
     bool canPlay (const Steinberg::Vst::ProcessData& data) const noexcept;
     static void silenceOutputs (Steinberg::Vst::ProcessData& data) noexcept;
-    Steinberg::tresult flushInstead (Steinberg::Vst::ProcessData& data);
 };

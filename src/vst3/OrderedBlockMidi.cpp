@@ -34,11 +34,10 @@ namespace
 }
 
 //==============================================================================
-void OrderedBlockMidi::prepare (int maxSamplesPerBlock, int leadingEvents, int leadingBytes)
+void OrderedBlockMidi::prepare (int maxSamplesPerBlock)
 {
-    const auto numEvents = std::clamp (eventsPerSample * std::clamp (maxSamplesPerBlock, 0, maxEvents), minEvents, maxEvents)
-                             + std::max (leadingEvents, 0);
-    const auto numBytes = numEvents * (headerBytes + 3) + dataBytes + std::max (leadingBytes, 0);
+    const auto numEvents = std::clamp (eventsPerSample * std::clamp (maxSamplesPerBlock, 0, maxEvents), minEvents, maxEvents);
+    const auto numBytes = numEvents * (headerBytes + 3) + dataBytes;
 
     // Built aside and taken over whole, so that a failed allocation leaves
     // the storage as it was.
@@ -97,6 +96,113 @@ const juce::MidiBuffer* OrderedBlockMidi::build (Vst::IEventList* events) noexce
     }
 
     return &midi;
+}
+
+void OrderedBlockMidi::playInSlices (Vst::IEventList* events, DirectHostMidi& player) noexcept
+{
+    midi.clear();
+
+    if (order.empty())
+        return;
+
+    const auto numEvents = events != nullptr ? events->getEventCount() : 0;
+    bool played = false;
+
+    // Where the offsets step back, over the whole list.
+    int32 firstOfSecondRun = numEvents, numDescents = 0, lastOffset = 0;
+    bool any = false;
+
+    for (int32 i = 0; i < numEvents; ++i)
+    {
+        Vst::Event e {};
+
+        if (events->getEvent (i, e) != kResultOk)
+            continue;
+
+        if (any && e.sampleOffset < lastOffset)
+        {
+            firstOfSecondRun = i;
+            ++numDescents;
+        }
+
+        lastOffset = e.sampleOffset;
+        any = true;
+    }
+
+    if (numDescents <= 1)
+    {
+        // Two runs in order (the second may be empty), merged as they are
+        // read: at equal offsets the first run's event goes first.
+        const auto next = [events] (int32& i, int32 end, Vst::Event& e)
+        {
+            for (; i < end; ++i)
+                if (events->getEvent (i, e) == kResultOk)
+                    return true;
+
+            return false;
+        };
+
+        int32 a = 0, b = firstOfSecondRun;
+        Vst::Event ea {}, eb {};
+        auto hasA = next (a, firstOfSecondRun, ea), hasB = next (b, numEvents, eb);
+
+        while (hasA || hasB)
+        {
+            if (hasA && (! hasB || ea.sampleOffset <= eb.sampleOffset))
+            {
+                appendInSlices (ea, player, played);
+                hasA = next (++a, firstOfSecondRun, ea);
+            }
+            else
+            {
+                appendInSlices (eb, player, played);
+                hasB = next (++b, numEvents, eb);
+            }
+        }
+    }
+    else
+    {
+        // In no such order: sorted as the storage holds them, run by run.
+        const auto maxKeys = (int32) order.size();
+
+        for (int32 start = 0; start < numEvents; start += maxKeys)
+        {
+            const auto numKeys = std::min (maxKeys, numEvents - start);
+
+            for (int32 k = 0; k < numKeys; ++k)
+            {
+                Vst::Event e {};
+                keys[(size_t) k] = { events->getEvent (start + k, e) == kResultOk ? e.sampleOffset : 0, start + k };
+            }
+
+            putInOrder (numKeys, 0, 2);
+
+            for (int32 k = 0; k < numKeys; ++k)
+            {
+                Vst::Event e {};
+
+                if (events->getEvent (order[(size_t) k].index, e) == kResultOk)
+                    appendInSlices (e, player, played);
+            }
+        }
+    }
+
+    if (! played || ! midi.isEmpty())
+        player.playAtNoLength (midi);
+
+    midi.clear();
+}
+
+void OrderedBlockMidi::appendInSlices (const Vst::Event& e, DirectHostMidi& player, bool& played) noexcept
+{
+    if (append (e) || midi.isEmpty())
+        return;
+
+    // The storage is full: what it holds plays, and the event starts the next slice.
+    player.playAtNoLength (midi);
+    played = true;
+    midi.clear();
+    append (e);
 }
 
 void OrderedBlockMidi::putInOrder (int numKeys, int firstOfSecondRun, int numDescents) noexcept

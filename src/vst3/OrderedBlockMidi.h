@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/DirectHostMidi.h"
 #include "vst3/Vst3Sdk.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,7 +24,10 @@
     linear in the events, any other order is sorted, and each event is added
     at the buffer's end, into storage sized before processing starts.
 
-    [message] prepare(). [audio] build(): never allocates.
+    A call that renders nothing plays its whole list, however long, through
+    playInSlices(): in order, in slices that each fit the storage.
+
+    [message] prepare(). [audio] build(), playInSlices(): never allocate.
 */
 class OrderedBlockMidi
 {
@@ -38,14 +42,24 @@ public:
     /** Bytes for system exclusive data beyond three bytes an event. */
     static constexpr int dataBytes = 1 << 16;
 
-    /** [message] Sizes the storage for blocks of up to this many samples,
-        and as many events and bytes again as lead a block's own (what the
-        host sent between blocks), so that those never take a block's room. */
-    void prepare (int maxSamplesPerBlock, int leadingEvents = 0, int leadingBytes = 0);
+    /** [message] Sizes the storage for blocks of up to this many samples. */
+    void prepare (int maxSamplesPerBlock);
 
     /** [audio] The block's events in order, as many as the storage holds;
         nullptr only when prepare() was never called. No list: no events. */
     const juce::MidiBuffer* build (Steinberg::Vst::IEventList* events) noexcept;
+
+    /** [audio] Plays every event of the list at once, as blocks of no
+        length: in order, in as many slices as the storage needs, each slice
+        through the player's playAtNoLength(); at least one slice, empty when
+        there is nothing to play, so that a call without events still plays
+        a block. A list in time order, or made of two runs in time order (the
+        parameters' messages, then the host's events), plays in time order,
+        merged in time linear in its events; a list in no such order plays in
+        time order when it fits the storage, else in runs of the storage's
+        size, each in time order. Work grows with the list's events only.
+        Without storage (prepare() never called) nothing plays. */
+    void playInSlices (Steinberg::Vst::IEventList* events, DirectHostMidi& player) noexcept;
 
     int getEventCapacity() const noexcept      { return (int) order.size(); }
 
@@ -60,6 +74,7 @@ private:
     bool appendEvent (Steinberg::int32 offset, std::span<const juce::uint8> first,
                       std::span<const juce::uint8> body = {}, std::span<const juce::uint8> last = {}) noexcept;
     void putInOrder (int numKeys, int firstOfSecondRun, int numDescents) noexcept;
+    void appendInSlices (const Steinberg::Vst::Event& e, DirectHostMidi& player, bool& played) noexcept;
 
     std::vector<Key> keys, order;
     juce::MidiBuffer midi;

@@ -23,7 +23,8 @@
     or NRPN), then the program change, so that a bank select precedes it.
 
     A flush call (no samples, no buses) is not played by JUCE: the component
-    keeps the whole list of such a call for the next block (KeptHostEvents).
+    plays the whole list of such a call at once, as blocks of no length
+    (OrderedBlockMidi::playInSlices).
 
     Limits: a block's points make at most `capacity` messages. Where a block
     has more, every queue keeps its last point and shares the room with the

@@ -3,7 +3,6 @@
 #include "plugin/ParameterMessages.h"
 #include "support/ProcessorHarness.h"
 #include "vst3/ParameterChangesWithoutMidi.h"
-#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "support/TestProductFolder.h"
 #include "vst3/TestEventList.h"
@@ -320,12 +319,12 @@ TEST (AudioThread, TheBundleTakesADenseHostEventListWithoutAllocating)
         EXPECT_EQ (state->parts[(size_t) channel].level, 33 + channel) << "part " << channel + 1;
 }
 
-TEST (AudioThread, TheBundleKeepsAFlushCallsEventsWithoutAllocating)
+TEST (AudioThread, TheBundlePlaysAFlushCallsEventsWithoutAllocating)
 {
     // A flush call (no samples, no buses) of 2,000 events with system
-    // exclusive data among them, then the block that plays them: the
-    // events are kept in storage of the component's own, not parsed into a
-    // buffer that grows. The notes sound in that block.
+    // exclusive data among them, then a block: the events play at once from
+    // storage of the component's own, not parsed into a buffer that grows.
+    // The notes sound in that block.
     TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -368,19 +367,20 @@ TEST (AudioThread, TheBundleKeepsAFlushCallsEventsWithoutAllocating)
     EXPECT_TRUE (std::any_of (last, instance.output.end(), [] (float s) { return std::abs (s) > 1.0e-3f; }));
 }
 
-TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
+TEST (AudioThread, TheBundlePlaysFlushCallsAndRefusedBlocksWithoutAllocating)
 {
-    // Flush calls past the kept room: controller values that merge, data
-    // entries that do not, note-offs, a bank select with its program through
-    // the parameter; then a block longer than announced, refused in silence,
-    // with more of them; then the block that plays it all.
+    // Flush calls of more events than the ordered storage holds: controller
+    // values, data entries, note-offs, pedals and channel-mode messages, a
+    // bank select with its program through the parameter; then a block
+    // longer than announced, refused in silence, with more of them, played
+    // at once; then a block.
     TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
 
     TestEventList flushed;
 
-    for (int i = 0; i < 3 * KeptHostEvents::generalRoom; ++i)
+    for (int i = 0; i < 24576; ++i)
     {
         Steinberg::Vst::Event e {};
         e.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
@@ -399,7 +399,7 @@ TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
             flushed.events.push_back (e);
         }
 
-        // Pedals and channel-mode messages, which stay past the room.
+        // Pedals and channel-mode messages.
         if (i % 50 == 40)
         {
             e = {};
@@ -410,7 +410,7 @@ TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
     }
 
     // A refused block whose events and parameter points come at many
-    // offsets: kept in time order.
+    // offsets: played in time order.
     TestEventList timed;
     TestParameterChanges timedPoints;
     auto& pedal = timedPoints.queue (instance.emulationParameter (0, 64));
@@ -472,12 +472,94 @@ TEST (AudioThread, TheBundleMergesKeptEventsAndRefusesABlockWithoutAllocating)
     EXPECT_EQ (longChannels[7][1023], 0.0f);
 }
 
+TEST (AudioThread, TheBundlePlaysAMillionEventsInAFlushCallWithoutAllocating)
+{
+    // One flush call of a million events, many times what the ordered
+    // storage holds: notes started and ended on every channel, controllers,
+    // and system exclusive messages of 4 kB (more than 64 kB of them in
+    // all). It plays in slices of no length, without allocating or waiting,
+    // and ends every note it starts.
+    TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+    const std::vector<Steinberg::uint8> sysex (4096, 0x11);
+    TestEventList flushed;
+    flushed.events.reserve (1000000);
+
+    for (int i = 0; flushed.events.size() < 1000000; ++i)
+    {
+        const auto channel = i % 16, pitch = 30 + (i / 16) % 60;
+        Steinberg::Vst::Event e {};
+
+        switch (i % 4)
+        {
+            case 0:
+                flushed.noteOn (channel, pitch, 0, 0.05f);
+                break;
+
+            case 1:
+                e.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+                e.midiCCOut = { (Steinberg::uint8) (i % 8 < 4 ? 1 : 11), (Steinberg::int8) channel, (Steinberg::int8) (i % 128), 0 };
+                flushed.events.push_back (e);
+                break;
+
+            case 2:
+                e.type = Steinberg::Vst::Event::kNoteOffEvent;
+                e.noteOff.channel = (Steinberg::int16) channel;
+                e.noteOff.pitch = (Steinberg::int16) pitch;
+                flushed.events.push_back (e);
+                break;
+
+            default:
+                if (i % 4096 == 3)
+                {
+                    e.type = Steinberg::Vst::Event::kDataEvent;
+                    e.data = { (Steinberg::uint32) sysex.size(), Steinberg::Vst::DataEvent::kMidiSysEx, sysex.data() };
+                    flushed.events.push_back (e);
+                }
+                break;
+        }
+    }
+
+    // Last of all, part 4's level: the end of the list is reached.
+    Steinberg::Vst::Event level {};
+    level.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+    level.midiCCOut = { 7, 3, 33, 0 };
+    flushed.events.push_back (level);
+
+    for (int block = 0; block < 4; ++block)
+        instance.process (512);
+
+    instance.output.reserve (instance.output.size() + 256 * 512);
+    AudioThreadAudit::reset();
+
+    {
+        const AudioThreadAudit::Scope audioThread;
+        EXPECT_EQ (instance.flush (nullptr, &flushed), Steinberg::kResultTrue);
+        instance.processUntil ((int) instance.output.size() + 48000);
+    }
+
+    EXPECT_EQ (AudioThreadAudit::counts().allocations, 0);
+    EXPECT_EQ (AudioThreadAudit::counts().lockWaits, 0);
+
+    float peak = 0.0f;
+
+    for (auto i = instance.output.end() - 4800; i != instance.output.end(); ++i)
+        peak = std::max (peak, std::abs (*i));
+
+    EXPECT_LT (peak, 1.0e-3f);
+
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+    EXPECT_EQ (state->parts[3].level, 33);
+}
+
 TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
 {
     // One event more than the ordered storage holds at 512 samples (32 a
-    // sample, and the room kept for flush calls' events): the block plays
-    // the events that fit, without handing the list to JUCE's buffer, which
-    // would grow.
+    // sample): the block plays the events that fit, without handing the
+    // list to JUCE's buffer, which would grow.
     TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -485,7 +567,7 @@ TEST (AudioThread, TheBundlePlaysABlockBeyondItsOrderedStorageWithoutAllocating)
     TestEventList crowded;
     crowded.noteOn (0, 60, 0);
 
-    while ((int) crowded.events.size() < 32 * 512 + KeptHostEvents::mostPlayed + 1)
+    while ((int) crowded.events.size() < 32 * 512 + 1)
         crowded.noteOn (1 + (int) crowded.events.size() % 15, 30 + (int) crowded.events.size() % 60, (int) crowded.events.size() % 512, 0.1f);
 
     for (int block = 0; block < 4; ++block)

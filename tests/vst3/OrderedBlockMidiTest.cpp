@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -236,4 +238,100 @@ TEST (OrderedBlockMidi, ABlockBeyondItsStoragePlaysTheFirstEventsOfItsList)
 
     OrderedBlockMidi unprepared;
     EXPECT_EQ (unprepared.build (&fits), nullptr);
+}
+
+namespace
+{
+    /** Every slice played at no length, as the processor receives them. */
+    struct SliceRecorder final  : public DirectHostMidi
+    {
+        void playAtNoLength (const juce::MidiBuffer& midi) noexcept override
+        {
+            ++slices;
+            largestSlice = std::max (largestSlice, (int) midi.data.size());
+
+            for (const auto m : midi)
+                played.emplace_back (m.samplePosition, Bytes (m.data, m.data + m.numBytes));
+        }
+
+        int slices = 0, largestSlice = 0;
+        std::vector<Timed> played;
+    };
+}
+
+TEST (OrderedBlockMidi, PlaysAListOfAnySizeInSlicesInTimeOrder)
+{
+    // The storage for 512 samples (16,384 events and 64 kB of system
+    // exclusive data): lists many times that size, in order, in two runs (the parameters'
+    // messages, then the host's events), in no order, and with system
+    // exclusive data beyond 64 kB. Every event plays, in the order an
+    // ordinary block would play it, in slices that each fit the storage,
+    // and again in the next call.
+    const Bytes large (30000, 0x22);
+
+    struct Case
+    {
+        const char* what;
+        int numEvents;
+        std::function<Vst::Event (int)> make;
+        bool inTimeOrder;           // else ordered run by run of the storage's size
+    };
+
+    const Case cases[] =
+    {
+        { "100,000 in order",               100000, [] (int i) { return legacy (i / 10, i % 16, 7, i % 128); },                       true },
+        { "two runs of 50,000",             100000, [] (int i) { return i < 50000 ? legacy (i, 0, 1, i % 128)
+                                                                                  : note (i - 50000, true, 1, i % 128, 0.5f); },      true },
+        { "in no order",                    40000,  [] (int i) { return legacy ((i * 7919) % 1000, 0, 1, i % 128); },                false },
+        { "ten system exclusive messages of 30 kB", 20, [&large] (int i) { return i % 2 == 0 ? data (0, large) : legacy (0, 0, 7, i); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestEventList list;
+
+        for (int i = 0; i < c.numEvents; ++i)
+            list.events.push_back (c.make (i));
+
+        // The same events, one by one, as an ordinary block reads them.
+        std::vector<std::pair<std::pair<int, int>, Bytes>> expected;
+        const auto single = prepared();
+
+        for (int i = 0; i < c.numEvents; ++i)
+        {
+            TestEventList one;
+            one.events = { list.events[(size_t) i] };
+            const auto read = contents (*single->build (&one));
+            ASSERT_EQ (read.size(), 1u);
+            const auto run = c.inTimeOrder ? 0 : i / 16384;
+            expected.push_back ({ { run, read.front().first }, read.front().second });
+        }
+
+        std::stable_sort (expected.begin(), expected.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+        // Twice: a call starts with the whole storage free.
+        const auto ordered = prepared();
+        SliceRecorder recorder;
+        ordered->playInSlices (&list, recorder);
+        ordered->playInSlices (&list, recorder);
+
+        ASSERT_EQ (recorder.played.size(), 2 * expected.size());
+
+        for (size_t i = 0; i < recorder.played.size(); ++i)
+        {
+            const auto& e = expected[i % expected.size()];
+            ASSERT_EQ (recorder.played[i], (Timed { e.first.second, e.second })) << "event " << i;
+        }
+
+        EXPECT_GT (recorder.slices, 1);
+        EXPECT_LE (recorder.largestSlice, 16384 * 9 + 65536);
+    }
+
+    // No list: one empty slice, so that the call still plays a block.
+    const auto ordered = prepared();
+    SliceRecorder recorder;
+    ordered->playInSlices (nullptr, recorder);
+    EXPECT_EQ (recorder.slices, 1);
+    EXPECT_TRUE (recorder.played.empty());
 }

@@ -3,7 +3,6 @@
 #include "Vst3Instance.h"
 
 #include "support/TestProductFolder.h"
-#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "vst3/Vst3Ids.h"
 
@@ -142,34 +141,6 @@ TEST (Vst3MidiControllerList, ASweepOf100PointsArrivesWhole)
         EXPECT_EQ (e.sampleOffset, 5 * i);
         EXPECT_EQ (e.midiCCOut.value, i);
     }
-}
-
-TEST (Vst3MidiControllerList, AFlushCallsMessagesAreKeptAheadOfTheNextBlocksOwn)
-{
-    TestParameterChanges flushed;
-    flushed.queue (Vst3Ids::programChangeParamBase).point (100, 4.0 / 127.0);
-    addTrack (flushed, 0, { { 0, 30, 121 } });
-
-    ParameterMidiEventList list;
-    KeptHostEvents kept;
-    ASSERT_TRUE (list.collect (&flushed, nullptr));
-    kept.keep (&list);
-
-    TestParameterChanges next;
-    addTrack (next, 0, { { 7, 0, 90 } });
-    ASSERT_TRUE (list.collect (&next, nullptr));
-
-    // Kept at sample 0, in their order, ahead of the block's own.
-    auto* played = kept.withBlock (&list);
-    const std::vector<std::pair<int, int>> expected { { 0, 121 }, { Vst::kCtrlProgramChange, 4 }, { 7, 90 } };
-    EXPECT_EQ (listed (*played), expected);
-
-    Vst::Event e {};
-    played->getEvent (1, e);
-    EXPECT_EQ (e.sampleOffset, 0);
-
-    // Played once only.
-    EXPECT_EQ (kept.withBlock (&list), &list);
 }
 
 //==============================================================================

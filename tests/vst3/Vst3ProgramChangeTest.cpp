@@ -4,7 +4,6 @@
 
 #include "support/SignalMeasures.h"
 #include "support/TestProductFolder.h"
-#include "vst3/KeptHostEvents.h"
 #include "vst3/ParameterMidiEventList.h"
 #include "vst3/Vst3Ids.h"
 
@@ -258,16 +257,16 @@ TEST (Vst3ProgramChangeList, BeyondTheCapacityEveryQueueKeepsItsLastPointAndAFai
     }
 }
 
-TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveTheNextBlockItsRoom)
+TEST (Vst3ProgramChangeList, FlushCallsLeaveEachControllersLastValue)
 {
     // 5,000 flush calls move channel 1's volume and part 2's program; each
-    // call also moves channel 3's pan once in the first 100. Then a block of
-    // 4,096 points of its own.
+    // call also moves channel 3's pan once in the first 100. Then a block.
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
     const auto volume1 = Vst3Ids::midiControllerParamBase + 7;
     const auto pan3 = Vst3Ids::midiControllerParamBase + 2 * Vst3Ids::controllersPerChannel + 10;
-
-    auto list = std::make_unique<ParameterMidiEventList>();
-    auto keptEvents = std::make_unique<KeptHostEvents>();
 
     for (int call = 0; call < 5000; ++call)
     {
@@ -278,42 +277,16 @@ TEST (Vst3ProgramChangeList, KeptMessagesKeepEachControllersLastValueAndLeaveThe
         if (call < 100)
             flushed.queue (pan3).point (0, call / 127.0);
 
-        ASSERT_TRUE (list->collect (&flushed, nullptr));
-        keptEvents->keep (list.get());
+        ASSERT_EQ (instance.flush (&flushed), kResultTrue);
     }
 
-    TestParameterChanges block;
-    auto& own = block.queue (Vst3Ids::midiControllerParamBase + 10);     // channel 1's pan
+    EXPECT_EQ (instance.process (512), kResultTrue);
 
-    for (int p = 0; p < ParameterMidiEventList::capacity; ++p)
-        own.point (p % 512, (p % 128) / 127.0);
-
-    ASSERT_TRUE (list->collect (&block, nullptr));
-    const auto events = listedEvents (*keptEvents->withBlock (list.get()));
-
-    std::vector<Listed> kept, ofTheBlock;
-
-    for (const auto& e : events)
-        (e.channel == 0 && e.controlNumber == 10 ? ofTheBlock : kept).push_back (e);
-
-    // The kept ones come first, at sample 0, and end on each controller's
-    // last value; nothing read the earlier values, so only the last stay.
-    EXPECT_EQ (kept, (std::vector<Listed> { controller (0, 2, 10, 99), controller (0, 0, 7, 4999 % 128),
-                                            programChange (0, 1, 5000 % 128) }));
-    EXPECT_EQ (events.front(), kept.front());
-
-    ASSERT_EQ ((int) ofTheBlock.size(), ParameterMidiEventList::capacity);
-    EXPECT_EQ (ofTheBlock.back(), controller (511, 0, 10, (ParameterMidiEventList::capacity - 1) % 128));
-
-    // All kept messages play at one instant: a value that a later one of the
-    // same controller replaces goes at once, unless something reads it.
-    TestParameterChanges twice;
-    twice.queue (volume1).point (0, 1.0 / 127.0).point (5, 2.0 / 127.0);
-    list->collect (&twice, nullptr);
-    keptEvents->keep (list.get());
-    keptEvents->keep (list.get());
-    ASSERT_FALSE (list->collect (nullptr, nullptr));
-    EXPECT_EQ (listedEvents (*keptEvents->withBlock (nullptr)), (std::vector<Listed> { controller (0, 0, 7, 2) }));
+    const auto state = instance.synthState();
+    ASSERT_TRUE (state.has_value());
+    EXPECT_EQ (state->parts[0].level, 4999 % 128);
+    EXPECT_EQ (state->parts[1].program, 5000 % 128);
+    EXPECT_EQ (state->parts[2].pan, 99);
 }
 
 TEST (Vst3ProgramChangeList, AProgramChangeFollowsTheHostsBankSelectForItsChannelAtItsOffset)

@@ -3,7 +3,6 @@
 #include "Vst3Instance.h"
 
 #include "plugin/DirectHostMidi.h"
-#include "vst3/KeptHostEvents.h"
 #include "support/SignalMeasures.h"
 #include "support/TestProductFolder.h"
 #include "vst3/Vst3Ids.h"
@@ -11,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -123,10 +124,10 @@ namespace
 }
 
 //==============================================================================
-TEST (Vst3FlushCall, ItsEventsPlayInTheNextBlockInTheirOrder)
+TEST (Vst3FlushCall, ItsEventsPlayAtOnceInTheirOrder)
 {
     // Hosts flush with a call of no samples and no buses; JUCE renders
-    // nothing there.
+    // nothing there and drops what it read.
     const TestProductFolder product;
 
     struct Case
@@ -174,56 +175,6 @@ TEST (Vst3FlushCall, ItsEventsPlayInTheNextBlockInTheirOrder)
         else
             EXPECT_GT (level, sounding);
     }
-}
-
-TEST (Vst3FlushCall, KeptEventsCarryTheirOwnBytesWithinTheirBounds)
-{
-    // The host may reuse its list and its bytes once the call returns.
-    // Beyond the bounds later events are dropped, as are data events
-    // without bytes; the next flush after a played block starts afresh.
-    KeptHostEvents kept;
-    std::vector<uint8> sysex { 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
-    const std::vector<uint8> large (KeptHostEvents::dataBytes - 4, 0x22);
-
-    TestEventList first;
-    first.events = { noteEvent (true, 3, 64, 200), dataEvent (sysex.data(), (uint32) sysex.size(), 9), dataEvent (nullptr, 4),
-                     dataEvent (large.data(), (uint32) large.size()) };
-    kept.keep (&first);
-    std::fill (sysex.begin(), sysex.end(), (uint8) 0);
-
-    TestEventList block;
-    block.noteOn (5, 70, 100);
-    auto* list = kept.withBlock (&block);
-    ASSERT_EQ (list->getEventCount(), 3);
-
-    Vst::Event e {};
-    ASSERT_EQ (list->getEvent (0, e), kResultOk);
-    EXPECT_EQ (e.type, Vst::Event::kNoteOnEvent);
-    EXPECT_EQ (e.sampleOffset, 0);
-    EXPECT_EQ (e.noteOn.pitch, 64);
-
-    ASSERT_EQ (list->getEvent (1, e), kResultOk);
-    ASSERT_EQ (e.type, Vst::Event::kDataEvent);
-    EXPECT_EQ (std::vector<uint8> (e.data.bytes, e.data.bytes + e.data.size), (std::vector<uint8> { 0x7e, 0x7f, 0x09, 0x01, 0xf7 }));
-
-    ASSERT_EQ (list->getEvent (2, e), kResultOk);
-    EXPECT_EQ (e.sampleOffset, 100);
-    EXPECT_EQ (e.noteOn.pitch, 70);
-
-    // Handed over: the next block has only its own; a large message fits
-    // again in the next flush.
-    EXPECT_EQ (kept.withBlock (&block), &block);
-
-    TestEventList many;
-
-    for (int i = 0; i < KeptHostEvents::generalRoom + 5; ++i)
-        many.events.push_back (i == 0 ? dataEvent (large.data(), (uint32) large.size()) : noteEvent (true, 0, i % 128, 0));
-
-    kept.keep (&many);
-    EXPECT_EQ (kept.getNumKept(), KeptHostEvents::generalRoom);
-
-    kept.discardKept();
-    EXPECT_EQ (kept.withBlock (nullptr), nullptr);
 }
 
 //==============================================================================
@@ -362,9 +313,8 @@ TEST (Vst3EventsJuceCannotTake, AreDroppedOnEveryPathAndTheRestPlays)
             }
             else
             {
-                // Past the storage (32 events a sample of 512, and the room
-                // kept for flush calls' events) by one.
-                while (list.events.size() < 32 * 512 + KeptHostEvents::mostPlayed + 1)
+                // Past the storage (32 events a sample of 512) by one.
+                while (list.events.size() < 32 * 512 + 1)
                     list.events.push_back (noteEvent (false, 1, 30 + (int) (list.events.size() % 60), 511));
 
                 EXPECT_EQ (instance.process (512, nullptr, &list), kResultTrue);
@@ -425,12 +375,12 @@ namespace
 
 TEST (Vst3EventsJuceCannotTake, ASystemExclusiveFirstInTheListLeavesTheNoteBehindItPlaying)
 {
-    // Before setupProcessing JUCE's wrapper reads the host's list itself and
-    // places each event by walking its buffer from the start: behind a
-    // system exclusive message of 65,528 data bytes that walk steps 0 bytes
-    // and never ends; of 65,533 it steps a few bytes into the message. Such
-    // a message first in the list and a note behind it: the block plays the
-    // note. Each case runs in a child process, which a walk that never ends
+    // JUCE's wrapper, reading a host's list itself, places each event by
+    // walking its buffer from the start: behind a system exclusive message
+    // of 65,528 data bytes that walk steps 0 bytes and never ends; of 65,533
+    // it steps a few bytes into the message. Such a message first in the
+    // list and a note behind it, before any setupProcessing: the block plays
+    // the note. Each case runs in a child process, which a walk that never ends
     // cannot hold up; it starts afresh, not as a copy of this process and
     // its threads.
     const auto style = GTEST_FLAG_GET (death_test_style);
@@ -451,7 +401,7 @@ TEST (Vst3DirectHostMidi, IsAnInterfaceOfItsOwnAndCarriesEveryPlayedBlock)
     // Reached through JUCE's own component, as any caller could, it is a
     // VST3 interface: references may be added and released (the count does
     // nothing, it lives in the processor). Every block played takes the
-    // ordered path through it; a flush call plays none.
+    // ordered path through it; a flush call plays one of no length.
     const TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -489,7 +439,7 @@ TEST (Vst3DirectHostMidi, IsAnInterfaceOfItsOwnAndCarriesEveryPlayedBlock)
     EXPECT_EQ (instance.process (512, nullptr, &notes), kResultTrue);
     EXPECT_EQ (instance.process (512), kResultTrue);
     EXPECT_EQ (instance.flush (nullptr, &notes), kResultTrue);
-    EXPECT_EQ (midi->getNumSuppliedBlocks(), before + 3);
+    EXPECT_EQ (midi->getNumSuppliedBlocks(), before + 4);
 
     EXPECT_GT (SignalMeasures::rms (instance.output.data() + 512, 1024), 0.0);
 }
@@ -543,24 +493,9 @@ namespace
     }
 
     Vst::ParamID programOf (int channel)     { return Vst3Ids::programChangeParamBase + (Vst::ParamID) channel; }
-
-    /** What an event says, as JUCE reads it. */
-    std::string describe (const Vst::Event& e)
-    {
-        switch (e.type)
-        {
-            case Vst::Event::kNoteOnEvent:   return "on " + std::to_string (e.noteOn.channel) + " " + std::to_string (e.noteOn.pitch);
-            case Vst::Event::kNoteOffEvent:  return "off " + std::to_string (e.noteOff.channel) + " " + std::to_string (e.noteOff.pitch);
-            case Vst::Event::kDataEvent:     return "data " + std::string (e.data.bytes, e.data.bytes + e.data.size);
-            case Vst::Event::kLegacyMIDICCOutEvent:
-                return "cc " + std::to_string (e.midiCCOut.channel) + " " + std::to_string (e.midiCCOut.controlNumber)
-                       + " " + std::to_string (e.midiCCOut.value);
-            default:                         return "type " + std::to_string (e.type);
-        }
-    }
 }
 
-TEST (Vst3Deactivation, EndsEveryVoiceAndLosesNoNoteOffAFlushCallKept)
+TEST (Vst3Deactivation, EndsEveryVoiceAndLosesNoNoteOffOfAFlushCall)
 {
     // A held note; then, before the next block, a stop of the plug-in. No
     // voice outlives it, whatever the flush call before it held; a state
@@ -633,23 +568,45 @@ TEST (Vst3Deactivation, LeavesNoReverbOrChorusOfTheRunForTheNext)
     }
 }
 
-TEST (Vst3Deactivation, TakesTheLevelAndProgramAFlushCallKept)
+TEST (Vst3Deactivation, KeepsTheLevelAndProgramOfAFlushCall)
 {
+    // Part 3's level and program through their parameters in a flush call,
+    // then a stop of the plug-in; also where the host never called
+    // setupProcessing.
     const TestProductFolder product;
-    Vst3Instance instance;
-    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
 
-    TestParameterChanges flushed;
-    addControllerPoints (instance, flushed, 0, 7, { 20 });
-    flushed.queue (programOf (0)).point (0, 40.0 / 127.0);
-    EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+    for (const auto setUp : { true, false })
+    {
+        SCOPED_TRACE (setUp ? "set up" : "never set up");
+        Vst3Instance instance;
 
-    stopAndStart (instance);
+        if (setUp)
+        {
+            ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+        }
+        else
+        {
+            for (int32 bus = 0; bus < numBuses; ++bus)
+                instance.component->activateBus (Vst::kAudio, Vst::kOutput, bus, true);
 
-    const auto state = instance.synthState();
-    ASSERT_TRUE (state.has_value());
-    EXPECT_EQ (state->parts[0].level, 20);
-    EXPECT_EQ (state->parts[0].program, 40);
+            instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+            ASSERT_EQ (instance.component->setActive (true), kResultOk);
+        }
+
+        TestParameterChanges flushed;
+        addControllerPoints (instance, flushed, 2, 7, { 20 });
+        flushed.queue (programOf (2)).point (0, 40.0 / 127.0);
+        EXPECT_EQ (instance.flush (&flushed), kResultTrue);
+
+        EXPECT_EQ (instance.component->setActive (false), kResultOk);
+        EXPECT_EQ (instance.component->setActive (true), kResultOk);
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[2].level, 20);
+        EXPECT_EQ (state->parts[2].program, 40);
+        instance.component->setActive (false);
+    }
 }
 
 //==============================================================================
@@ -724,10 +681,10 @@ TEST (Vst3FlushCall, NoNoteOffIsDroppedForRoom)
     }
 }
 
-TEST (Vst3FlushCall, KeptEventsLeaveTheNextBlockTheRoomForItsOwn)
+TEST (Vst3FlushCall, ItsEventsLeaveTheNextBlockItsWholeRoom)
 {
-    // 8,192 data entries kept, then a block of the smallest size whose own
-    // note-off sits at sample 100: it is read and ends the note.
+    // 8,192 data entries flushed, then a block of the smallest size whose
+    // own note-off sits at sample 100: it is read and ends the note.
     const TestProductFolder product;
 
     for (const auto blockSize : { 256, 64 })
@@ -739,7 +696,7 @@ TEST (Vst3FlushCall, KeptEventsLeaveTheNextBlockTheRoomForItsOwn)
 
         TestEventList flushed;
 
-        for (int i = 0; i < KeptHostEvents::generalRoom; ++i)
+        for (int i = 0; i < 8192; ++i)
             flushed.events.push_back (controllerEvent (2, i % 2 == 0 ? 6 : 38, i % 128));
 
         EXPECT_EQ (instance.flush (nullptr, &flushed), kResultTrue);
@@ -751,7 +708,7 @@ TEST (Vst3FlushCall, KeptEventsLeaveTheNextBlockTheRoomForItsOwn)
     }
 }
 
-TEST (Vst3FlushCall, ABankSelectAndProgramKeptChooseTheBankAsked)
+TEST (Vst3FlushCall, ABankSelectAndProgramChooseTheBankAsked)
 {
     // Part 2's bank select as the host's events (CC0 120, CC32 0), its
     // program 0 through its parameter, in a flush call or a refused block:
@@ -790,7 +747,7 @@ TEST (Vst3FlushCall, ABankSelectAndProgramKeptChooseTheBankAsked)
     }
 }
 
-TEST (Vst3FlushCall, KeptMessagesPastAnyLimitKeepTheirMeaning)
+TEST (Vst3FlushCall, MessagesPastAnyLimitKeepTheirMeaning)
 {
     // Flush calls: part 3's bank 120 with program 0, then bank 121 alone;
     // part 4's RPN 0 set to 12 semitones, then closed with the null RPN.
@@ -830,80 +787,23 @@ TEST (Vst3FlushCall, KeptMessagesPastAnyLimitKeepTheirMeaning)
     EXPECT_EQ (state->parts[3].bendRange, 12);
 }
 
-TEST (Vst3FlushCall, KeptEventsMergeOnlyWhatNothingReads)
+TEST (Vst3FlushCall, ManyEventsEndEveryNoteTheyStart)
 {
-    // The kept list of one flush call's events: which earlier values a
-    // later one of the same controller replaces.
-    const auto noteOff = noteEvent (false, 0, key, 0);
-    const auto program = [] (int channel, int value) { return controllerEvent (channel, Vst::kCtrlProgramChange, value); };
-    const uint8 sysex[] { 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
+    // Part 1 holds a key; then 120,000 events over twelve flush calls: notes
+    // on eight more channels, data entries, and a modulation wheel on
+    // channel 16, and part 1's key let go in the last. Every key ends off.
+    // (No reverb or chorus sends: their tails would outlast the notes.)
+    const TestProductFolder product;
+    Vst3Instance instance;
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512));
 
-    struct Case
-    {
-        const char* what;
-        std::vector<Vst::Event> flushed;
-        std::vector<int> kept;      // indices into flushed
-    };
+    TestEventList dry;
 
-    const Case cases[] =
-    {
-        { "a later volume replaces the earlier",         { controllerEvent (0, 7, 10), controllerEvent (0, 7, 20) },                      { 1 } },
-        { "other channels do not matter",                { controllerEvent (0, 7, 10), controllerEvent (1, 7, 5), controllerEvent (0, 7, 20) },
-                                                                                                                                           { 1, 2 } },
-        { "a program reads the bank select",             { controllerEvent (0, 0, 120), program (0, 0), controllerEvent (0, 0, 121) },    { 0, 1, 2 } },
-        { "programs replace programs",                   { program (0, 4), program (0, 5) },                                               { 1 } },
-        { "data reads its parameter number",             { controllerEvent (0, 101, 0), controllerEvent (0, 100, 0), controllerEvent (0, 6, 12),
-                                                           controllerEvent (0, 38, 0), controllerEvent (0, 101, 127), controllerEvent (0, 100, 127) },
-                                                                                                                                           { 0, 1, 2, 3, 4, 5 } },
-        { "data entry replaces data entry",              { controllerEvent (0, 6, 3), controllerEvent (0, 6, 4) },                        { 1 } },
-        { "each half of the data reads the other",       { controllerEvent (0, 6, 3), controllerEvent (0, 38, 1), controllerEvent (0, 6, 4) },
-                                                                                                                                           { 0, 1, 2 } },
-        { "increments add up",                           { controllerEvent (0, 96, 0), controllerEvent (0, 96, 0) },                      { 0, 1 } },
-        { "SoundFont NRPN picks add up",                 { controllerEvent (0, 99, 120), controllerEvent (0, 98, 100), controllerEvent (0, 98, 50),
-                                                           controllerEvent (0, 6, 70) },                                                   { 0, 1, 2, 3 } },
-        { "a parameter number replaces its own kind",    { controllerEvent (0, 101, 0), controllerEvent (0, 99, 1), controllerEvent (0, 101, 2),
-                                                           controllerEvent (0, 100, 1), controllerEvent (0, 100, 2) },                     { 1, 2, 4 } },
-        { "data entry reads a CC98 before it",           { controllerEvent (0, 6, 10), controllerEvent (0, 98, 2), controllerEvent (0, 6, 20) },
-                                                                                                                                           { 0, 1, 2 } },
-        { "a note-off reads the pedal",                  { controllerEvent (0, 64, 127), noteOff, controllerEvent (0, 64, 127) },         { 0, 1, 2 } },
-        { "a channel-mode message reads everything",     { controllerEvent (0, 1, 9), controllerEvent (0, 121, 0), controllerEvent (0, 1, 9) },
-                                                                                                                                           { 0, 1, 2 } },
-        { "system exclusive data reads everything",      { controllerEvent (3, 7, 9), dataEvent (sysex, sizeof (sysex)), controllerEvent (3, 7, 9) },
-                                                                                                                                           { 0, 1, 2 } },
-        { "a repeated note-off ends nothing more",       { noteOff, controllerEvent (0, 7, 1), noteOff },                                 { 0, 1 } },
-        { "a note-off after a note-on stays",            { noteOff, noteEvent (true, 0, key, 0), noteOff },                               { 0, 1, 2 } },
-    };
+    for (int channel = 0; channel <= 8; ++channel)
+        dry.events.insert (dry.events.end(), { controllerEvent (channel, 91, 0), controllerEvent (channel, 93, 0) });
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        TestEventList flushed;
-        flushed.events = c.flushed;
-
-        KeptHostEvents kept;
-        kept.keep (&flushed);
-        auto* played = kept.withBlock (nullptr);
-        ASSERT_NE (played, nullptr);
-        ASSERT_EQ (played->getEventCount(), (int32) c.kept.size());
-
-        for (int32 i = 0; i < played->getEventCount(); ++i)
-        {
-            Vst::Event e {};
-            ASSERT_EQ (played->getEvent (i, e), kResultOk);
-            EXPECT_EQ (describe (e), describe (c.flushed[(size_t) c.kept[(size_t) i]])) << "event " << i;
-        }
-    }
-}
-
-TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
-{
-    // 120,000 events over twelve flush calls: notes on 15 channels, data
-    // entries that nothing replaces, and a modulation wheel on channel 16
-    // whose every value replaces the last. Past the room, note-ons and data
-    // are dropped, never a note-off: every key ends off, and a block plays
-    // no more kept events than its room for them.
-    KeptHostEvents kept;
-    std::vector<int> lastNote (16 * 128, 0);     // 1 on, 2 off
+    instance.process (512, nullptr, &dry);
+    holdKey (instance);
 
     for (int call = 0, i = 0; call < 12; ++call)
     {
@@ -912,7 +812,7 @@ TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
         for (int n = 0; n < 10000; ++n, ++i)
         {
             // Steps of four: a note-on, data entry, the wheel, its note-off.
-            const auto channel = (i / 4) % 15, pitch = (i / 60) % 128;
+            const auto channel = 1 + (i / 4) % 8, pitch = 48 + (i / 32) % 24;
 
             switch (i % 4)
             {
@@ -923,66 +823,20 @@ TEST (Vst3FlushCall, KeptEventsPastTheirRoomEndEveryNoteTheyStart)
             }
         }
 
-        kept.keep (&flushed);
+        if (call == 11)
+            flushed.events.push_back (noteEvent (false, 0, key, 0));
+
+        EXPECT_EQ (instance.flush (nullptr, &flushed), kResultTrue);
     }
 
-    auto* played = kept.withBlock (nullptr);
-    ASSERT_NE (played, nullptr);
-    EXPECT_LE (played->getEventCount(), KeptHostEvents::mostPlayed);
-
-    for (int32 k = 0; k < played->getEventCount(); ++k)
-    {
-        Vst::Event e {};
-        ASSERT_EQ (played->getEvent (k, e), kResultOk);
-
-        if (e.type == Vst::Event::kNoteOnEvent)
-            lastNote[(size_t) (e.noteOn.channel * 128 + e.noteOn.pitch)] = 1;
-        else if (e.type == Vst::Event::kNoteOffEvent)
-            lastNote[(size_t) (e.noteOff.channel * 128 + e.noteOff.pitch)] = 2;
-    }
-
-    // Every key ends off, as it does in the flood.
-    EXPECT_EQ (std::count (lastNote.begin(), lastNote.end(), 1), 0);
-    EXPECT_GT (std::count (lastNote.begin(), lastNote.end(), 2), 15 * 100);
+    EXPECT_LT (levelAfterASecond (instance), silent);
 }
 
-TEST (Vst3FlushCall, KeptSoundFontNrpnSelectsAddUp)
+TEST (Vst3FlushCall, MessagesThatEndSoundPlayBehindAFlood)
 {
-    // Part 1's SoundFont NRPN picks generator 8 (the filter cutoff) with two
-    // CC98 values that add up, 8 and 0, and sets it to its lowest: the note
-    // after it sounds as it does when the same messages come in a block.
-    const TestProductFolder product;
-
-    const auto levelAfter = [] (bool flushed)
-    {
-        Vst3Instance instance;
-        EXPECT_TRUE (instance.startProcessing (48000.0, 512));
-
-        TestEventList nrpn;
-        nrpn.events = { controllerEvent (0, 99, 120), controllerEvent (0, 98, 8), controllerEvent (0, 98, 0),
-                        controllerEvent (0, 38, 0), controllerEvent (0, 6, 0) };
-
-        if (flushed)
-            EXPECT_EQ (instance.flush (nullptr, &nrpn), kResultTrue);
-        else
-            EXPECT_EQ (instance.process (512, nullptr, &nrpn), kResultTrue);
-
-        EXPECT_EQ (instance.process (512), kResultTrue);
-        holdKey (instance);
-        const auto length = (int) (0.1 * instance.sampleRate);
-        return SignalMeasures::rms (instance.output.data() + instance.output.size() - (size_t) length, length);
-    };
-
-    const auto inABlock = levelAfter (false), kept = levelAfter (true);
-    EXPECT_GT (inABlock, 0.0);
-    EXPECT_NEAR (kept, inABlock, 0.01 * inABlock);
-}
-
-TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
-{
-    // Part 1 holds a key; flush calls fill the room with 8,200 poly
-    // pressure messages for part 2, then end part 1's sound: every such
-    // message still plays, and the key falls silent.
+    // Part 1 holds a key; flush calls bring 8,200 poly pressure messages
+    // for part 2, then end part 1's sound: every such message plays, and
+    // the key falls silent.
     const TestProductFolder product;
 
     struct Case
@@ -1016,7 +870,7 @@ TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
         TestEventList first, flood, last;
         first.events = c.before;
 
-        for (int i = 0; i < KeptHostEvents::generalRoom + 8; ++i)
+        for (int i = 0; i < 8200; ++i)
         {
             Vst::Event pressure {};
             pressure.type = Vst::Event::kPolyPressureEvent;
@@ -1032,54 +886,11 @@ TEST (Vst3FlushCall, KeptMessagesThatEndSoundStayPastTheRoom)
     }
 }
 
-TEST (Vst3FlushCall, KeptMessagesThatEndSoundPastTheRoomAreBounded)
-{
-    // Past the room, every channel's pedals go up and down and every
-    // channel-mode message repeats, thousands of times: a block plays no
-    // more than its room for kept events, and the last of each.
-    TestEventList flushed;
-
-    for (int i = 0; i < KeptHostEvents::generalRoom; ++i)
-        flushed.events.push_back (controllerEvent (i % 16, 96, 0));
-
-    for (int round = 0; round < 200; ++round)
-        for (int channel = 0; channel < 16; ++channel)
-            for (const auto number : { 64, 66, 69 })
-                for (const auto value : { 127, 0 })
-                    flushed.events.push_back (controllerEvent (channel, number, value));
-
-    for (int round = 0; round < 200; ++round)
-        for (int channel = 0; channel < 16; ++channel)
-            for (const auto number : { 120, 121, 123, 124, 125, 126, 127 })
-                flushed.events.push_back (controllerEvent (channel, number, 0));
-
-    KeptHostEvents kept;
-    kept.keep (&flushed);
-    auto* played = kept.withBlock (nullptr);
-    ASSERT_NE (played, nullptr);
-    EXPECT_LE (played->getEventCount(), KeptHostEvents::mostPlayed);
-
-    std::vector<std::string> tail;
-
-    for (int32 i = KeptHostEvents::generalRoom; i < played->getEventCount(); ++i)
-    {
-        Vst::Event e {};
-        ASSERT_EQ (played->getEvent (i, e), kResultOk);
-
-        if (e.midiCCOut.channel == 15)
-            tail.push_back (describe (e));
-    }
-
-    const std::vector<std::string> expected { "cc 15 64 0", "cc 15 66 0", "cc 15 69 0", "cc 15 120 0", "cc 15 121 0",
-                                              "cc 15 123 0", "cc 15 124 0", "cc 15 125 0", "cc 15 126 0", "cc 15 127 0" };
-    EXPECT_EQ (tail, expected);
-}
-
 TEST (Vst3UnannouncedBlocks, TheirEventsAndParameterPointsKeepTheirTimeOrder)
 {
     // A refused 1,024-frame block: a note played at 0 and let go at 900, the
-    // sustain pedal down at 1000 through its parameter. Kept, the note-off
-    // still comes before the pedal and the note ends.
+    // sustain pedal down at 1000 through its parameter. Played at once, the
+    // note-off still comes before the pedal and the note ends.
     const TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -1126,11 +937,12 @@ namespace
     };
 }
 
-TEST (Vst3Deactivation, DuringAProcessCallDropsWhatFlushCallsKept)
+TEST (Vst3Deactivation, FromInsideAProcessCallNeitherWaitsNorBreaks)
 {
-    // A level kept from a flush call; the next process call is still
-    // running when the host deactivates: the call's storage is left alone
-    // and what was kept is dropped, as a deactivation dropped it before.
+    // A level from a flush call; the next process call is still running on
+    // this thread when the host deactivates (which breaks the rules): the
+    // deactivation does not wait for the call it runs in, and the level
+    // stays.
     const TestProductFolder product;
     Vst3Instance instance;
     ASSERT_TRUE (instance.startProcessing (48000.0, 512));
@@ -1147,5 +959,76 @@ TEST (Vst3Deactivation, DuringAProcessCallDropsWhatFlushCallsKept)
 
     const auto state = instance.synthState();
     ASSERT_TRUE (state.has_value());
-    EXPECT_EQ (state->parts[0].level, 100);
+    EXPECT_EQ (state->parts[0].level, 20);
+}
+
+TEST (Vst3Deactivation, RacingProcessCallsBreaksNothing)
+{
+    // A host that breaks the rules: while one thread plays blocks and flush
+    // calls with notes and controllers, another deactivates the component,
+    // reactivates it and sets it up again. Calls that meet a change play
+    // nothing; nothing crashes, and afterwards a note plays.
+    const TestProductFolder product;
+
+    enum class Change { offAndOn, offOnly, offSetUpOn };
+
+    for (const auto change : { Change::offAndOn, Change::offOnly, Change::offSetUpOn })
+    {
+        SCOPED_TRACE ((int) change);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        TestEventList events;
+        events.events = { noteEvent (true, 0, key, 10), controllerEvent (0, 7, 90, 20), controllerEvent (0, 1, 30, 30),
+                          noteEvent (false, 0, key, 400) };
+        TestParameterChanges points;
+        addControllerPoints (instance, points, 1, 10, { 20, 90 });
+
+        // Flush calls long enough that a change comes while one runs.
+        TestEventList many;
+
+        for (int i = 0; i < 20000; ++i)
+            many.events.push_back (controllerEvent (2 + i % 8, 1, i % 128));
+
+        std::atomic<bool> done { false };
+        std::atomic<int> calls { 0 };
+
+        std::thread audio ([&]
+        {
+            while (! done.load())
+            {
+                instance.process (512, &points, &events);
+                instance.flush (&points, &events);
+                instance.flush (nullptr, &many);
+                instance.output.clear();
+                ++calls;
+            }
+        });
+
+        for (int round = 0; round < 300; ++round)
+        {
+            instance.component->setActive (false);
+
+            if (change == Change::offSetUpOn)
+            {
+                Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, round % 2 == 0 ? 1024 : 512, 48000.0 };
+                instance.processor->setupProcessing (setup);
+            }
+
+            if (change != Change::offOnly)
+                instance.component->setActive (true);
+
+            // Let blocks run between changes.
+            for (const auto start = calls.load(); calls.load() < start + 1;)
+                std::this_thread::yield();
+        }
+
+        done = true;
+        audio.join();
+
+        instance.component->setActive (true);
+        holdKey (instance);
+        const auto length = (int) (0.1 * instance.sampleRate);
+        EXPECT_GT (SignalMeasures::rms (instance.output.data() + instance.output.size() - (size_t) length, length), sounding);
+    }
 }
