@@ -586,13 +586,11 @@ TEST_F (Vst3ProgramChangePlayback, ANegativeOffsetPlaysAtTheBlockStartOnEveryPat
     }
 }
 
-TEST_F (Vst3ProgramChangePlayback, AProgramKeptFromAFlushCallYieldsToARestoreAndTakesEffectBeforeADeactivation)
+TEST_F (Vst3ProgramChangePlayback, AProgramFromAFlushCallYieldsToALaterRestoreAndOutlastsADeactivation)
 {
-    // Part 1's program 4 waits in a flush call for the next block. A state
-    // restored in between ends it: the next block plays the restored
-    // program 0. A stop in between does not lose it: the processor takes it
-    // as it deactivates, and the next block plays program 4 (key 69 at the
-    // pitch of root key 67).
+    // Part 1's program 4 in a flush call, played at once. A state restored
+    // after it brings back program 0; a stop after it does not lose it: the
+    // next block plays program 4 (key 69 at the pitch of root key 67).
     struct Case
     {
         const char* what;
