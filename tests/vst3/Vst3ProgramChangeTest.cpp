@@ -704,3 +704,56 @@ TEST_F (Vst3ProgramChangePlayback, ABurstBeyondAnyBlocksShareReachesEveryChannel
         EXPECT_NEAR (pitchAfter (changes, events), pitchOf (67), 0.5);
     }
 }
+
+TEST_F (Vst3ProgramChangePlayback, InARefusedBlockAProgramAtANotesOffsetComesFirst)
+{
+    // A block of 1,024 frames where 512 were announced: refused, its part 1
+    // program point and its note-on play at once, in time order, the
+    // program first at one offset, as in a block that plays.
+    struct Case { const char* what; int programOffset; double hz; };
+    const Case cases[] =
+    {
+        { "at the note's offset: program 4",      600,    pitchOf (67) },
+        { "after the note: the note keeps 0",     601,    pitchOf (69) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        TestParameterChanges changes;
+        changes.queue (programOfPart (1)).point (c.programOffset, 4.0 / 127.0);
+        TestEventList events;
+        events.noteOn (0, key, 600);
+
+        std::vector<std::vector<float>> channels (8, std::vector<float> (1024));
+        std::vector<float*> pointers;
+
+        for (auto& channel : channels)
+            pointers.push_back (channel.data());
+
+        std::array<Vst::AudioBusBuffers, 4> buses {};
+
+        for (size_t b = 0; b < buses.size(); ++b)
+        {
+            buses[b].numChannels = 2;
+            buses[b].channelBuffers32 = pointers.data() + 2 * b;
+        }
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = 1024;
+        data.numOutputs = (int32) buses.size();
+        data.outputs = buses.data();
+        data.inputParameterChanges = &changes;
+        data.inputEvents = &events;
+        EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
+
+        instance.processUntil ((int) (0.5 * instance.sampleRate));
+        const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
+        EXPECT_NEAR (SignalMeasures::frequency (instance.output.data() + from, length, instance.sampleRate), c.hz, 0.5);
+    }
+}

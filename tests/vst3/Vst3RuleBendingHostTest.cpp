@@ -1032,3 +1032,59 @@ TEST (Vst3Deactivation, RacingProcessCallsBreaksNothing)
         EXPECT_GT (SignalMeasures::rms (instance.output.data() + instance.output.size() - (size_t) length, length), sounding);
     }
 }
+
+TEST (Vst3FlushCall, PastTheOrderedStorageEveryMessageTakesEffect)
+{
+    // Set up for 512 frames (16,384 events in a slice): one flush call of
+    // 40,000 modulation values, then what must still take effect.
+    const TestProductFolder product;
+
+    struct Case
+    {
+        const char* what;
+        bool heldKey;
+        std::vector<Vst::Event> after;
+        int program, level;
+        bool sounds;
+    };
+
+    Vst::Event silentNoteOn = noteEvent (true, 0, key, 0);
+    silentNoteOn.noteOn.velocity = 0.0f;
+
+    const Case cases[] =
+    {
+        { "a note-on of velocity 0 ends the key",  true,  { silentNoteOn },                                         0,  100, false },
+        { "a program",                             false, { controllerEvent (0, Vst::kCtrlProgramChange, 40) },     40, 100, false },
+        { "the later of two volumes",              false, { controllerEvent (0, 7, 10), controllerEvent (0, 7, 90) }, 0, 90,  false },
+        { "the later of two volumes, other way",   false, { controllerEvent (0, 7, 90), controllerEvent (0, 7, 10) }, 0, 10,  false },
+        { "the pedal down again after the key",    true,  { controllerEvent (0, 64, 0), noteEvent (false, 0, key, 0),
+                                                            controllerEvent (0, 64, 127), noteEvent (true, 0, key, 0),
+                                                            noteEvent (false, 0, key, 0) },                         0,  100, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        if (c.heldKey)
+            holdKey (instance);
+
+        TestEventList flushed;
+
+        for (int i = 0; i < 40000; ++i)
+            flushed.events.push_back (controllerEvent (0, 1, i % 128));
+
+        flushed.events.insert (flushed.events.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ (instance.flush (nullptr, &flushed), kResultTrue);
+
+        const auto level = levelAfterASecond (instance);
+        EXPECT_EQ (level > sounding, c.sounds) << level;
+
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[0].program, c.program);
+        EXPECT_EQ (state->parts[0].level, c.level);
+    }
+}
