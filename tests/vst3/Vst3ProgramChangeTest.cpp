@@ -725,7 +725,10 @@ TEST_F (Vst3ProgramChangePlayback, InARefusedBlockAProgramAtANotesOffsetComesFir
 
         TestParameterChanges changes;
         changes.queue (programOfPart (1)).point (c.programOffset, 4.0 / 127.0);
+        // The host's list starts earlier than the program point (a key of
+        // part 6 let go at 0), as a block's list does.
         TestEventList events;
+        events.noteOn (5, 40, 0, 0.0f);
         events.noteOn (0, key, 600);
 
         std::vector<std::vector<float>> channels (8, std::vector<float> (1024));
