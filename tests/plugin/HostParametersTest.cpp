@@ -620,11 +620,16 @@ TEST_F (HostParametersStoppedTest, WithoutASynthesiserOnlyTheSettingsWordsTakeHo
 
     EXPECT_EQ (effects().reverbTime, 100);
     EXPECT_EQ (part (1).eqBass, 64) << "a stopped engine reads no MIDI";
-    EXPECT_EQ (entry ("eqBass1").lastValue.load(), 70);
+    EXPECT_EQ (entry ("eqBass1").lastValue.load(), 64) << "the equaliser's change waits for a synthesiser";
 
     timerTick();
-    EXPECT_EQ (host.take(), gestures ({ eqBandIndex (1, 0) }));
-    EXPECT_EQ (hostShows ("eqBass1"), 64);
+    EXPECT_EQ (host.take(), "") << "and is not pushed back meanwhile";
+    EXPECT_EQ (hostShows ("eqBass1"), 70);
+
+    h.prepare();
+    h.process();
+    EXPECT_EQ (part (1).eqBass, 70);
+    EXPECT_EQ (entry ("eqBass1").lastValue.load(), 70);
 }
 
 //==============================================================================

@@ -448,22 +448,23 @@ TEST (StateTransfer, SnapshotsShowATransferUntilTheEnginePlaysIt)
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
 }
 
-TEST (StateTransfer, ATransferDroppedWhileStoppedIsPlayedByTheNextStart)
+TEST (StateTransfer, ATransferMadeWhileStoppedWaitsForTheStart)
 {
     ProcessorHarness h (false);
     auto parts = partsWithLevel (42);
     parts[9].drumNotes[38].pan = 10;
     h.processor.applyPartStates (parts);
 
-    h.process();                     // no synthesiser yet: the engine drops the transfer
+    h.process();                     // no synthesiser yet: the transfer stays queued
     EXPECT_EQ (h.engine().getPartState (0).level, 100);
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+    EXPECT_GT (h.processor.getNumQueuedMessages(), 0);
 
     h.prepare();
+    h.process();
     EXPECT_EQ (h.engine().getPartState (0).level, 42);
     EXPECT_EQ (h.engine().getPartState (9).drumNotes[38].pan, 10);
 
-    h.process();
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
     h.process (512, host);
