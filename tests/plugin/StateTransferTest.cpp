@@ -1,6 +1,8 @@
 #include "editor/PartEditMessages.h"
 #include "plugin/ParameterMessages.h"
+#include "state/PerformanceFile.h"
 #include "support/ProcessorHarness.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -585,4 +587,70 @@ TEST (StateTransfer, ATransferThatFindsNoRoomWaitsWholeForTheTimer)
     host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
     h.process (512, host);
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+}
+
+TEST (StateTransfer, APerformanceLoadedTwiceWithNoBlocksIsShownAndSavedAsTheEngineReadsIt)
+{
+    // Every part carries 128 drum-note records; only part 10 is a drum part,
+    // so the engine keeps them there alone. The second load finds no room
+    // behind the first and waits for the timer.
+    const auto folder = createTemporaryFolder ("orvanta-twice");
+    auto written = SynthState{};
+    written.parts = makeGm2DefaultParts();
+
+    for (auto& part : written.parts)
+        for (auto& note : part.drumNotes)
+            note.pan = 3;
+
+    const auto file = folder.getChildFile ("Every key.orvperf");
+    ASSERT_TRUE (writePerformance (written, file));
+
+    struct Case { const char* name; int firstLevel, secondLevel; };
+    const Case cases[] = { { "the same file twice", 100, 100 }, { "another file second", 90, 110 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+
+        for (const auto level : { c.firstLevel, c.secondLevel })
+        {
+            auto loaded = readPerformance (file);
+            ASSERT_TRUE (loaded.has_value());
+
+            for (auto& part : loaded->parts)
+                part.level = level;
+
+            h.processor.applySettings (loaded->parts, loaded->effects, loaded->system, loaded->output);
+        }
+
+        const auto shown = h.processor.getSynthState().parts;
+        const auto saveFile = folder.getChildFile (juce::String (c.name) + ".orvperf");
+        ASSERT_TRUE (writePerformance (h.processor.getSynthState(), saveFile));
+        const auto saved = readPerformance (saveFile);
+        ASSERT_TRUE (saved.has_value());
+
+        for (int p = 0; p < SynthState::numParts; ++p)
+        {
+            int edited = 0;
+
+            for (int n = 0; n < PartState::numDrumNotes; ++n)
+                edited += saved->parts[(size_t) p].isDrumNoteAtDefault (n) ? 0 : 1;
+
+            EXPECT_EQ (edited, p == 9 ? 128 : 0) << "drum-note records saved for part " << p + 1;
+            EXPECT_EQ (saved->parts[(size_t) p].level, c.secondLevel) << "part " << p + 1;
+        }
+
+        // The timer queues the waiting load once blocks have made room.
+        for (int i = 0; i < 3; ++i)
+        {
+            h.processor.queueWaitingTransfer();
+            h.drain();
+        }
+
+        for (int p = 0; p < SynthState::numParts; ++p)
+            EXPECT_TRUE (h.engine().getPartState (p) == shown[(size_t) p]) << "part " << p + 1 << " as the engine holds it";
+    }
+
+    folder.deleteRecursively();
 }
