@@ -144,8 +144,7 @@ ORV1Processor::BusesProperties ORV1Processor::makeBuses()
 }
 
 ORV1Processor::ORV1Processor()
-    : juce::AudioProcessor (makeBuses()),
-      transferMessages ((size_t) largestTransfer)
+    : juce::AudioProcessor (makeBuses())
 {
     displayColour.exchange (readDisplayColourSetting());
     startTimer (50);
@@ -462,7 +461,7 @@ void ORV1Processor::queueMidi (const juce::MidiMessage& message)
     slot.length = size;
 
     const juce::ScopedLock lock (uiMidiLock);
-    writeToQueue ({ &slot, 1 });        // full: dropped, never waited for
+    queueEdit ({ &slot, 1 });
 }
 
 void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
@@ -489,7 +488,31 @@ void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
     // edit, or a full queue could drop one from its middle: the data entry
     // would then change whatever parameter was selected before.
     const juce::ScopedLock lock (uiMidiLock);
-    writeToQueue (slots);
+    queueEdit (slots);
+}
+
+void ORV1Processor::queueEdit (std::span<const MidiSlot> messages)
+{
+    // Notes and the panic's messages change no part: they never wait. What
+    // else comes while a transfer waits for room waits behind it, unless
+    // the two would no longer fit into an empty queue.
+    auto changesNoPart = [] (const MidiSlot& m)
+    {
+        const auto type = m.bytes[0] & 0xf0;
+        return m.length == 3 && (type == 0x80 || type == 0x90 || (type == 0xb0 && (m.bytes[1] == 120 || m.bytes[1] == 123)));
+    };
+
+    if (! transferWaiting || std::all_of (messages.begin(), messages.end(), changesNoPart))
+    {
+        writeToQueue (messages);        // full: dropped, never waited for
+        return;
+    }
+
+    if (waitingMessages.size() + messages.size() <= (size_t) editRoom)
+    {
+        waitingMessages.insert (waitingMessages.end(), messages.begin(), messages.end());
+        ++queueChanges;
+    }
 }
 
 bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
@@ -552,16 +575,18 @@ bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
 
 void ORV1Processor::applyPartStates (const std::array<PartState, SynthState::numParts>& parts)
 {
-    // Built before the lock: a whole transfer is up to 62432 messages.
+    // Built before the lock: a whole transfer is up to 62432 messages. It
+    // replaces a transfer still waiting, and the edits made since that one.
     std::vector<MidiSlot> built ((size_t) largestTransfer);
     SlotWriter transfer (built.data(), built.size());
 
     for (int p = 0; p < SynthState::numParts; ++p)
         addPartStateMessages (transfer, p + 1, parts[(size_t) p]);
 
+    built.resize (transfer.written().size());
+
     const juce::ScopedLock lock (uiMidiLock);
-    std::swap (transferMessages, built);
-    transferLength = transfer.written().size();
+    std::swap (waitingMessages, built);
     transferWaiting = ! queueTransfer();
     ++queueChanges;
 }
@@ -581,7 +606,11 @@ bool ORV1Processor::queueTransfer()
     // play it in shares. One that finds no room waits for the timer; being
     // a whole state, it supersedes whatever it comes after. Snapshots read
     // it where it is, in the queue or waiting.
-    return writeToQueue ({ transferMessages.data(), transferLength });
+    if (! writeToQueue (waitingMessages))
+        return false;
+
+    waitingMessages.clear();
+    return true;
 }
 
 void ORV1Processor::requestReset()
@@ -592,6 +621,7 @@ void ORV1Processor::requestReset()
     // by it; the notes among it end with it.
     resetRequest.store (resetWord (++resetsAsked, messagesQueued.load()));
     transferWaiting = false;
+    waitingMessages.clear();
     keysQueuedOn.reset();
     ++queueChanges;
     storeSettingsWords (EffectSettings{}, SystemSettings{});
@@ -686,8 +716,8 @@ std::array<PartState, SynthState::numParts> ORV1Processor::currentParts() const
     }
 
     if (transferWaiting)
-        for (size_t i = 0; i < transferLength; ++i)
-            reader.read (shownParts, transferMessages[i].bytes, transferMessages[i].length);
+        for (const auto& m : waitingMessages)
+            reader.read (shownParts, m.bytes, m.length);
 
     shownSequence = published.sequence;
     shownChanges = queueChanges;

@@ -132,7 +132,9 @@ public:
     //==============================================================================
     /** [message] Puts a message of up to 3 bytes into the queue for the next
         block; longer messages are ignored, a full queue drops it (see
-        panicMessages for the room a full queue keeps). */
+        panicMessages for the room a full queue keeps). While a transfer
+        waits for room, a message that may change a part (any but a note
+        and the panic's controllers) waits behind it. */
     void queueMidi (const juce::MidiMessage& message);
 
     /** [message] Puts the messages of one edit (an RPN or NRPN with its data
@@ -150,8 +152,8 @@ public:
         will read it. */
     void applyPartStates (const std::array<PartState, SynthState::numParts>& parts);
 
-    /** [message] Queues the last transfer if it found the queue too full;
-        the 50 ms timer calls this. */
+    /** [message] Queues the last transfer, with the edits made since, if
+        it found the queue too full; the 50 ms timer calls this. */
     void queueWaitingTransfer();
 
     /** [message] Effects, system settings, outputs and parts together, as a
@@ -202,6 +204,7 @@ private:
     void commitHostParameters() noexcept;
     int skipQueuedBefore (int64_t position) noexcept;
     bool queueTransfer();
+    void queueEdit (std::span<const MidiSlot> messages);     // under uiMidiLock
     bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
@@ -225,10 +228,10 @@ private:
     uint64_t resetsAsked = 0;       // guarded by uiMidiLock
     uint64_t resetsTaken = 0;       // [audio] the number of the last reset a block took
 
-    // A transfer that found no room yet, as it will be queued.
+    // A transfer that found no room yet, followed by the edits made since,
+    // as they will be queued: an edit made after a transfer comes after it.
     bool transferWaiting = false;   // guarded by uiMidiLock
-    std::vector<MidiSlot> transferMessages;     // guarded by uiMidiLock: room for the largest transfer
-    size_t transferLength = 0;      // guarded by uiMidiLock
+    std::vector<MidiSlot> waitingMessages;      // guarded by uiMidiLock
 
     // The last snapshot's parts, and what they were read from: the engine's
     // copy and the queue as it then stood. Guarded by uiMidiLock.

@@ -654,3 +654,27 @@ TEST (StateTransfer, APerformanceLoadedTwiceWithNoBlocksIsShownAndSavedAsTheEngi
 
     folder.deleteRecursively();
 }
+
+TEST (StateTransfer, AnEditMadeWhileATransferWaitsForRoomComesAfterIt)
+{
+    ProcessorHarness h;
+
+    for (int i = 0; i < ORV1Processor::queueCapacity - 500; ++i)
+        h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 1));
+
+    h.processor.applyPartStates (partsWithLevel (42));
+    h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 77));
+    h.processor.queueMidi (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100));
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+    EXPECT_EQ (h.processor.getSynthState().parts[1].level, 42);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        h.processor.queueWaitingTransfer();     // the timer's turn
+        h.drain();
+    }
+
+    EXPECT_EQ (h.engine().getPartState (0).level, 77);
+    EXPECT_EQ (h.engine().getPartState (1).level, 42);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+}
