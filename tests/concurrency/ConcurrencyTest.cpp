@@ -287,7 +287,14 @@ TEST (Concurrency, ASettingStoredRightAfterAResetIsKept)
 
         for (int round = 0; round < 100; ++round)
         {
+            // The block that takes the reset may be under way: the store
+            // comes at a varying moment of it.
             h.processor.requestReset();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (round % 10 * 40);
+
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+
             c.store (h.processor, round);
             audio.waitForBlocks (2);
 
