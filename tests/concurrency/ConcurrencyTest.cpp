@@ -224,24 +224,46 @@ TEST (Concurrency, ASaveWhileBlocksRunHoldsEachPartAsTheEngineHeldItAtOneInstant
 
     ASSERT_FALSE (held[0] == held[1]);
 
+    // Snapshots as the panel takes them, and every 20th saved as a host does.
     ProcessorHarness h;
-    int torn = 0;
-    constexpr int saves = 3000;
+    int torn = 0, tornSaves = 0;
+    constexpr int snapshots = 20000;
     {
         AudioThread audio (h, 32, [&] (juce::MidiBuffer& midi, int block) { switchTo (midi, block % 2 == 0 ? 121 : 120); });
 
-        for (int i = 0; i < saves; ++i)
+        for (int i = 0; i < snapshots; ++i)
         {
-            juce::MemoryBlock block;
-            h.processor.getStateInformation (block);
-            const auto saved = readStateBlock (block.getData(), (int) block.getSize());
-            ASSERT_TRUE (saved.has_value());
-            const auto& part = saved->parts[9];
+            const auto part = h.processor.getSynthState().parts[9];
             torn += part == held[0] || part == held[1] ? 0 : 1;
+
+            if (i % 20 == 0)
+            {
+                juce::MemoryBlock block;
+                h.processor.getStateInformation (block);
+                const auto saved = readStateBlock (block.getData(), (int) block.getSize());
+                ASSERT_TRUE (saved.has_value());
+                tornSaves += saved->parts[9] == held[0] || saved->parts[9] == held[1] ? 0 : 1;
+            }
         }
     }
 
-    EXPECT_EQ (torn, 0) << "of " << saves << " saves";
+    EXPECT_EQ (torn, 0) << "of " << snapshots << " snapshots";
+    EXPECT_EQ (tornSaves, 0) << "of " << snapshots / 20 << " saves";
+
+    // The engine's own copy, read as often as a reader can.
+    int tornReads = 0;
+    constexpr int reads = 300000;
+    {
+        AudioThread audio (h, 32, [&] (juce::MidiBuffer& midi, int block) { switchTo (midi, block % 2 == 0 ? 121 : 120); });
+
+        for (int i = 0; i < reads; ++i)
+        {
+            const auto part = h.engine().getPartState (9);
+            tornReads += part == held[0] || part == held[1] ? 0 : 1;
+        }
+    }
+
+    EXPECT_EQ (tornReads, 0) << "of " << reads << " reads";
 }
 
 TEST (Concurrency, ASettingStoredRightAfterAResetIsKept)
