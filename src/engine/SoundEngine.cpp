@@ -36,6 +36,8 @@ SoundEngine::SoundEngine()
         pendingBankMsb[(size_t) m] = defaults[(size_t) m].bankMsb;
         packPart (m);
     }
+
+    publishParts();
 }
 
 SoundEngine::~SoundEngine()

@@ -89,10 +89,38 @@ public:
         the sound bank stay. */
     void resetGm2() noexcept;
 
+    /** [lock] The same, leaving the effect and system settings words as
+        they are: the processor sets them when the reset is asked for, and
+        whatever was stored into them since then stays. */
+    void resetGm2Parts() noexcept;
+
     //==============================================================================
-    /** [any] A part as other threads see it: unpacked from its atomic words.
-        The index is clamped to 0..15. */
+    /** The parts as other threads see them, with what the engine keeps
+        between messages that the next ones read (per part, the RPN or NRPN
+        selected and the bank select waiting for its program change), and
+        the stamp the holder of audioLock gave the copy. */
+    struct PublishedParts
+    {
+        std::array<PartState, numParts> parts;
+        std::array<RpnState, numParts> selections;
+        std::array<int, numParts> bankMsb {}, bankLsb {};
+        uint64_t stamp = 0;
+        uint64_t sequence = 0;      // the copy's number: a newer copy has a larger one
+    };
+
+    /** [any] A part as other threads see it: the last published copy, at
+        one instant. The index is clamped to 0..15. */
     PartState getPartState (int part) const noexcept;
+
+    /** [any] The whole last published copy, every part at the same instant.
+        Retries while the audio thread writes a copy; the writer never waits. */
+    void readPublishedParts (PublishedParts& copy) const noexcept;
+
+    /** [lock] Publishes the parts changed since the last copy, the parts'
+        selections and waiting bank selects, and partsStamp, as one copy.
+        A block publishes once, at its end, so that a copy never holds
+        part of a block's messages. */
+    void publishParts() noexcept;
 
     /** [any] Muted, or another part is soloed and this one is not. */
     bool isPartSilenced (int part) const noexcept;
@@ -101,8 +129,8 @@ public:
         rounded half away from zero and kept within 4153..4662. */
     static int centsToMasterTune (double cents) noexcept;
 
-    /** [lock] Republishes a part's words for other threads. */
-    void packPart (int part) noexcept;
+    /** [lock] Marks a part changed: the next publishParts writes its words. */
+    void packPart (int part) noexcept                   { partsChanged |= 1u << part; }
 
     /** [lock] Sends a whole part to the synthesiser: program, level, pan,
         sound controllers, tuning and portamento. */
@@ -210,8 +238,15 @@ public:
     double sampleRate = 0.0;                                // [lock] 0 while stopped
 
     std::array<PartState, numParts> parts;                  // [lock] live part settings
-    std::array<std::array<std::atomic<uint64_t>, numParts>, 4> partWords {};      // written [audio], read [any]
-    std::array<std::array<std::atomic<uint64_t>, numKeys>, numParts> keyWords {}; // written [audio], read [any]
+    // The published copy (publishParts): written [lock] inside an odd
+    // partsSequence, read [any] whole between two equal even ones.
+    std::array<std::array<std::atomic<uint64_t>, numParts>, 4> partWords {};
+    std::array<std::array<std::atomic<uint64_t>, numKeys>, numParts> keyWords {};
+    std::array<std::atomic<uint64_t>, numParts> selectionWords {};
+    std::atomic<uint64_t> publishedStamp { 0 };
+    std::atomic<uint64_t> partsSequence { 0 };
+    uint32_t partsChanged = 0;                              // [lock] parts not yet published since they changed
+    uint64_t partsStamp = 0;                                // [lock] what the next copy is stamped with
     std::array<RpnState, numParts> rpnStates {};
     std::array<int, numParts> modWheel {};
     std::array<PartEq, numParts> partEq {};

@@ -53,11 +53,6 @@ namespace
 
     constexpr int privateNrpnMsb = 88;
 
-    constexpr uint64_t pack7 (int value, int shift) noexcept      { return (uint64_t) (value & 0x7f) << shift; }
-    constexpr uint64_t packFlag (bool value, int shift) noexcept  { return (uint64_t) (value ? 1 : 0) << shift; }
-    constexpr int unpack7 (uint64_t word, int shift) noexcept     { return (int) ((word >> shift) & 0x7f); }
-    constexpr bool unpackFlag (uint64_t word, int shift) noexcept { return ((word >> shift) & 1) != 0; }
-
     /** Applies a change to a settings word without losing a whole-word store
         that another thread makes meanwhile: the change is re-applied to the
         newer word until the exchange succeeds. */
@@ -90,83 +85,6 @@ bool SoundEngine::isPartSilenced (int part) const noexcept
             return ! soloed[(size_t) part].load();
 
     return false;
-}
-
-void SoundEngine::packPart (int part) noexcept
-{
-    const auto& p = parts[(size_t) part];
-
-    partWords[0][(size_t) part].store (pack7 (p.bankMsb, 0) | pack7 (p.bankLsb, 7) | pack7 (p.program, 14)
-                                     | pack7 (p.level, 21) | pack7 (p.pan, 28) | pack7 (p.reverb, 35)
-                                     | pack7 (p.chorus, 42) | packFlag (p.drum, 49));
-
-    uint64_t controllers = 0;
-
-    for (int i = 0; i < PartState::numSoundControllers; ++i)
-        controllers |= pack7 (p.soundControllers()[i], 7 * i);
-
-    partWords[1][(size_t) part].store (controllers);
-    partWords[2][(size_t) part].store (PartEq::keyOf (p));
-    partWords[3][(size_t) part].store (pack7 (p.coarse, 0) | pack7 (p.fine, 7) | pack7 (p.bendRange, 14)
-                                     | pack7 (p.modDepth, 21) | pack7 (p.portamentoTime, 28)
-                                     | packFlag (p.mono, 35) | packFlag (p.portamento, 36));
-
-    for (size_t k = 0; k < numKeys; ++k)
-    {
-        const auto& note = p.drumNotes[k];
-        keyWords[(size_t) part][k].store (pack7 (note.level, 0) | pack7 (note.pan, 7) | pack7 (note.coarse, 14)
-                                        | pack7 (note.fine, 21) | pack7 (note.reverb, 28) | pack7 (note.chorus, 35));
-    }
-}
-
-PartState SoundEngine::getPartState (int part) const noexcept
-{
-    const auto index = (size_t) juce::jlimit (0, numParts - 1, part);
-    PartState p;
-
-    const auto word0 = partWords[0][index].load();
-    p.bankMsb = unpack7 (word0, 0);
-    p.bankLsb = unpack7 (word0, 7);
-    p.program = unpack7 (word0, 14);
-    p.level   = unpack7 (word0, 21);
-    p.pan     = unpack7 (word0, 28);
-    p.reverb  = unpack7 (word0, 35);
-    p.chorus  = unpack7 (word0, 42);
-    p.drum    = unpackFlag (word0, 49);
-
-    const auto word1 = partWords[1][index].load();
-
-    for (int i = 0; i < PartState::numSoundControllers; ++i)
-        p.soundControllers()[i] = unpack7 (word1, 7 * i);
-
-    const auto word2 = partWords[2][index].load();
-    p.eqOn     = unpackFlag (word2, 0);
-    p.eqBass   = unpack7 (word2, 1);
-    p.eqMid    = unpack7 (word2, 8);
-    p.eqTreble = unpack7 (word2, 15);
-
-    const auto word3 = partWords[3][index].load();
-    p.coarse         = unpack7 (word3, 0);
-    p.fine           = unpack7 (word3, 7);
-    p.bendRange      = unpack7 (word3, 14);
-    p.modDepth       = unpack7 (word3, 21);
-    p.portamentoTime = unpack7 (word3, 28);
-    p.mono           = unpackFlag (word3, 35);
-    p.portamento     = unpackFlag (word3, 36);
-
-    for (size_t k = 0; k < numKeys; ++k)
-    {
-        const auto word = keyWords[index][k].load();
-        auto& note = p.drumNotes[k];
-        note.level  = unpack7 (word, 0);
-        note.pan    = unpack7 (word, 7);
-        note.coarse = unpack7 (word, 14);
-        note.fine   = unpack7 (word, 21);
-        note.reverb = unpack7 (word, 28);
-        note.chorus = unpack7 (word, 35);
-    }
-
-    return p;
 }
 
 //==============================================================================
@@ -946,6 +864,13 @@ void SoundEngine::applySystemSettings() noexcept
 //==============================================================================
 void SoundEngine::resetGm2() noexcept
 {
+    effectsWord.store (SettingsWords::defaultEffects);
+    systemWord.store (SettingsWords::defaultSystem);
+    resetGm2Parts();
+}
+
+void SoundEngine::resetGm2Parts() noexcept
+{
     if (synth != nullptr)
         fluid->fluid_synth_system_reset (synth);
 
@@ -955,8 +880,8 @@ void SoundEngine::resetGm2() noexcept
     controllersDueMask.fill (0);
     soundFontNrpnSelect.fill (0);
 
-    effectsWord.store (SettingsWords::defaultEffects);
-    systemWord.store (SettingsWords::defaultSystem);
+    // The synthesiser now plays the default system settings: the next block
+    // applies whatever the word holds (applySystemSettings).
     masterVolume = 127;
     masterTune = 4400;
     keyShift = 0;

@@ -32,6 +32,7 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
     if (synth == nullptr || block.outputs[0] < 0)
     {
         buffer.clear();
+        publishParts();
         return;
     }
 
@@ -57,6 +58,9 @@ void SoundEngine::renderBlock (juce::AudioBuffer<float>& buffer, const OutputCha
     }
 
     renderUntil (block, numSamples);
+
+    // Other threads see the parts as this block leaves them, all at once.
+    publishParts();
 
     // A change of master volume glides over one block: after a block of no
     // length, over the next.

@@ -33,6 +33,14 @@ public:
 
     bool isDiscrete() const override    { return true; }
 
+    std::function<void()> onChange;     // [any] called by every setting of the value
+
+    void valueChanged (int) override
+    {
+        if (onChange)
+            onChange();
+    }
+
     float getValueForText (const juce::String& text) const override
     {
         if (const auto value = reader (text))

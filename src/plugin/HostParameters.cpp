@@ -40,6 +40,14 @@ namespace
     public:
         using juce::AudioParameterBool::AudioParameterBool;
 
+        std::function<void()> onChange;     // [any] called by every setting of the value
+
+        void valueChanged (bool) override
+        {
+            if (onChange)
+                onChange();
+        }
+
         float getValueForText (const juce::String& text) const override
         {
             if (const auto on = switchForText (text))
@@ -167,7 +175,7 @@ std::optional<bool> switchForText (const juce::String& typed)
 }
 
 //==============================================================================
-HostParameters::HostParameters (juce::AudioProcessor& processor)
+HostParameters::HostParameters (juce::AudioProcessor& processor, const std::atomic<int64_t>& queueClock)
 {
     size_t next = 0;
 
@@ -180,6 +188,13 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
         entry.part = part;
         entry.band = band;
         entry.parameter = parameter;
+
+        auto date = [&entry, &queueClock] { entry.changedAt.store (queueClock.load()); };
+
+        if (auto* s = dynamic_cast<SwitchParameter*> (parameter))
+            s->onChange = date;
+        else if (auto* i = dynamic_cast<DiscreteIntParameter*> (parameter))
+            i->onChange = date;
     };
 
     auto plainText = [] (int v) { return juce::String (v); };
@@ -342,6 +357,10 @@ void HostParameters::updateFromEngine (const SoundEngine& engine, const std::arr
         const auto m = settingOf (entry, effects, system, parts);
 
         if (m == entry.lastValue.load())
+            continue;
+
+        // A host change that no block has applied yet came after the engine's.
+        if (const auto v = readHostValue (entry); v != entry.lastValue.load() && v != m)
             continue;
 
         // The host is told before the value is recorded. Recorded first, a

@@ -45,11 +45,15 @@ public:
         bool pending = false;           // [audio] applied but not yet committed
         uint32_t readStored = 0;        // [audio] the stored value the last quick read saw
         int readSetting = 0;            // [audio] and the engine integer it stood for
+        std::atomic<int64_t> changedAt { 0 };   // [any] the queue clock when the parameter's value was last set
     };
 
     /** [message] Creates the parameters and adds them to the processor, in
-        the order of the entries. */
-    explicit HostParameters (juce::AudioProcessor& processor);
+        the order of the entries. Each setting of a parameter's value, on
+        any thread, is dated by the queue clock: the count of editor
+        messages queued so far, so that a block can tell which of a host
+        change and a queued edit came later. */
+    HostParameters (juce::AudioProcessor& processor, const std::atomic<int64_t>& queueClock);
 
     /** [any] The entry's host value as an engine integer: a type code for
         the two type choices, 0 or 1 for switches. */
@@ -66,7 +70,9 @@ public:
     static int settingFor (const Entry& entry, float normalisedValue) noexcept;
 
     /** [message] Pushes engine values that changed since host and engine
-        last agreed to the host, each as a gesture of its own. */
+        last agreed to the host, each as a gesture of its own. A parameter
+        the host changed since is left alone: a block applies the host's
+        change, which is the later of the two. */
     void updateFromEngine (const SoundEngine& engine);
 
     /** [message] The same, with the parts' equalisers taken from these parts

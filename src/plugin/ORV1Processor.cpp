@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <thread>
 
 namespace
 {
@@ -50,6 +51,21 @@ namespace
         MidiSlot* first;
         size_t room, count = 0;
     };
+
+    // A reset request's word: its number (the low 16 bits of it) above its
+    // place in the queue. A published copy's stamp: the number of the last
+    // reset taken above the count of queued messages played or skipped.
+    constexpr int positionBits = 48;
+    constexpr uint64_t positionMask = (uint64_t (1) << positionBits) - 1;
+
+    constexpr uint64_t resetWord (uint64_t number, int64_t position) noexcept
+    {
+        return (number << positionBits) | ((uint64_t) position & positionMask);
+    }
+
+    constexpr uint64_t numberOf (uint64_t word) noexcept      { return word >> positionBits; }
+    constexpr int64_t positionOf (uint64_t word) noexcept     { return (int64_t) (word & positionMask); }
+    constexpr uint64_t shortNumber (uint64_t number) noexcept  { return number & ((uint64_t (1) << (64 - positionBits)) - 1); }
 
     bool isController (const MidiSlot& m, int number) noexcept
     {
@@ -128,10 +144,8 @@ ORV1Processor::BusesProperties ORV1Processor::makeBuses()
 }
 
 ORV1Processor::ORV1Processor()
-    : juce::AudioProcessor (makeBuses()),
-      transferMessages ((size_t) largestTransfer)
+    : juce::AudioProcessor (makeBuses())
 {
-    pendingParts.fill (PartState{});
     noFrameChannels.fill (&noFrameSample);
     displayColour.exchange (readDisplayColourSetting());
     startTimer (50);
@@ -166,29 +180,7 @@ bool ORV1Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void ORV1Processor::prepareToPlay (double sampleRate, int)
 {
-    const juce::ScopedLock lock (engine.audioLock);
-
-    const bool starting = engine.synth == nullptr || ! (sampleRate == engine.sampleRate);
     engine.start (sampleRate);
-
-    // A transfer that reached the engine while no synthesiser ran was dropped
-    // there; the new synthesiser plays it now, exactly as the queue would have.
-    if (starting && engine.synth != nullptr && transferDropped && partsPending.load())
-    {
-        {
-            const juce::ScopedLock pending (pendingLock);
-            SlotWriter transfer (transferMessages.data(), transferMessages.size());
-
-            for (int p = 0; p < SynthState::numParts; ++p)
-                addPartStateMessages (transfer, p + 1, pendingParts[(size_t) p]);
-
-            juce::AudioBuffer<float> noFrames (2, 0);
-            engine.renderBlock (noFrames, SoundEngine::packedOutputs (2), transfer.written(), {});
-        }
-
-        transferDropped = false;
-        settlePendingParts (0);
-    }
 }
 
 void ORV1Processor::releaseResources()
@@ -239,7 +231,8 @@ void ORV1Processor::render (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     const juce::ScopedNoDenormals noDenormals;
 
     // An engine start or a sound-bank change holds the lock: this block is
-    // silent, and everything queued waits for the next one.
+    // silent, and everything queued waits for the next one. So it does while
+    // no synthesiser runs, which would play none of it.
     const juce::ScopedTryLock tryLock (engine.audioLock);
 
     if (! tryLock.isLocked())
@@ -248,36 +241,49 @@ void ORV1Processor::render (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         return;
     }
 
+    // Without a synthesiser nothing is played, and the queue and the part
+    // equalisers' host changes wait for one; the settings words need none.
+    if (engine.synth == nullptr)
+    {
+        applyHostSettings();
+        commitHostParameters();
+        buffer.clear();
+        return;
+    }
+
     // Counted before the reset request is looked at: a reset asked for after
     // that look comes after every message counted here (requestReset).
     auto available = uiMidiFifo.getNumReady();
 
-    if (const auto resetAt = resetRequested.exchange (noReset); resetAt != noReset)
+    if (const auto request = resetRequest.load(); numberOf (request) != resetsTaken)
     {
-        available = juce::jmax (0, available - skipQueuedBefore (resetAt));
+        resetsTaken = numberOf (request);
+        available = juce::jmax (0, available - skipQueuedBefore (positionOf (request)));
 
         // The settings words took their defaults when the reset was asked
         // for: what they hold now was set since, and stays.
-        const auto effects = engine.effectsWord.load();
-        const auto system = engine.systemWord.load();
-        engine.resetGm2();
-        engine.effectsWord.store (effects);
-        engine.systemWord.store (system);
+        engine.resetGm2Parts();
     }
 
-    // At sample 0 the engine plays the host-parameter NRPNs, then the oldest
-    // queued messages, as many as the block's length allows, then the host's
-    // own events. The rest of the queue waits for the next blocks; a share
-    // never ends inside an edit (see drainQueue).
-    SlotWriter atStart (blockStart.data(), blockStart.size());
-    applyHostParameters (atStart);
-    const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
-    const auto drained = drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, available, limit, maxSequenceTail);
+    applyHostSettings();
 
+    // At sample 0 the engine plays the host-parameter NRPNs of changes made
+    // before anything still queued, then the oldest queued messages, as many
+    // as the block's length allows, then the NRPNs of changes made after
+    // those, then the host's own events. The rest of the queue waits for the
+    // next blocks; a share never ends inside an edit (see drainQueue).
+    SlotWriter atStart (blockStart.data(), blockStart.size());
+    const auto limit = drainLimit (buffer.getNumSamples(), engine.sampleRate);
+    applyHostEqualisers (atStart, messagesDrained);
+    messagesDrained += drainQueue (uiMidiFifo, uiMidiQueue.data(), atStart, available, limit, maxSequenceTail);
+    applyHostEqualisers (atStart, messagesDrained);
+
+    // The engine publishes its parts at the end of the block, stamped with
+    // what of the queue they hold.
+    engine.partsStamp = resetWord (resetsTaken, messagesDrained);
     engine.renderBlock (buffer, outputChannels(), atStart.written(), hostMidi);
 
     commitHostParameters();
-    settlePendingParts (drained);
 }
 
 void ORV1Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
@@ -322,34 +328,6 @@ SoundEngine::OutputChannels ORV1Processor::outputChannels() const noexcept
     return channels;
 }
 
-void ORV1Processor::settlePendingParts (int drained) noexcept
-{
-    messagesDrained += drained;
-
-    if (! partsPending.load())
-        return;
-
-    if (engine.synth == nullptr)
-    {
-        // The engine drops MIDI while stopped: the next start replays the transfer.
-        if (drained > 0)
-            transferDropped = true;
-
-        return;
-    }
-
-    // The pending parts are played once the queue has been drained past the
-    // last message they took in, and no reset waits. A writer of the queue
-    // holds the lock right now: try again at the next block rather than wait.
-    if (pendingLock.tryEnter())
-    {
-        if (! transferWaiting && resetRequested.load() == noReset && messagesDrained >= pendingEnd)
-            partsPending.store (false);
-
-        pendingLock.exit();
-    }
-}
-
 int ORV1Processor::skipQueuedBefore (int64_t position) noexcept
 {
     // What was queued before a reset would be undone by it: it is passed
@@ -362,7 +340,7 @@ int ORV1Processor::skipQueuedBefore (int64_t position) noexcept
     return skipped;
 }
 
-void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
+void ORV1Processor::applyHostSettings() noexcept
 {
     auto effects = SettingsWords::unpackEffects (engine.effectsWord.load());
     auto system  = SettingsWords::unpackSystem (engine.systemWord.load());
@@ -370,6 +348,9 @@ void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
 
     for (auto& entry : hostParameters.entries)
     {
+        if (entry.kind == Kind::partEqOn || entry.kind == Kind::partEqBand)
+            continue;
+
         const auto v = HostParameters::readHostValueQuickly (entry);
 
         if (v == entry.lastValue.load())
@@ -393,8 +374,6 @@ void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
             case Kind::masterVolume:   system.masterVolume = v;       break;
             case Kind::masterTune:     system.masterTune = v;         break;
             case Kind::keyShift:       system.keyShift = v;           break;
-            case Kind::partEqOn:       addNrpn (messages, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0); break;
-            case Kind::partEqBand:     addNrpn (messages, entry.part + 1, eqNrpnMsb, eqBandNrpn[(size_t) entry.band], v); break;
             default:             break;
         }
     }
@@ -446,6 +425,32 @@ void ORV1Processor::applyHostParameters (MidiSink& messages) noexcept
     }
 }
 
+void ORV1Processor::applyHostEqualisers (MidiSink& messages, int64_t playedThrough) noexcept
+{
+    // The part equalisers are parts' settings, which queued edits change
+    // too: of the two, the later one wins. A host change plays once the
+    // queue has played every message queued before the change was made,
+    // right after them (or after the rest of their block's share).
+    for (auto& entry : hostParameters.entries)
+    {
+        if ((entry.kind != Kind::partEqOn && entry.kind != Kind::partEqBand) || entry.pending)
+            continue;
+
+        const auto v = HostParameters::readHostValueQuickly (entry);
+
+        if (v == entry.lastValue.load() || entry.changedAt.load() > playedThrough)
+            continue;
+
+        entry.pendingValue = v;
+        entry.pending = true;
+
+        if (entry.kind == Kind::partEqOn)
+            addNrpn (messages, entry.part + 1, eqNrpnMsb, eqOnNrpn, v != 0 ? 127 : 0);
+        else
+            addNrpn (messages, entry.part + 1, eqNrpnMsb, eqBandNrpn[(size_t) entry.band], v);
+    }
+}
+
 void ORV1Processor::commitHostParameters() noexcept
 {
     for (auto& entry : hostParameters.entries)
@@ -469,11 +474,8 @@ void ORV1Processor::queueMidi (const juce::MidiMessage& message)
     std::memcpy (slot.bytes, message.getRawData(), (size_t) size);
     slot.length = size;
 
-    const juce::ScopedLock pending (pendingLock);
     const juce::ScopedLock lock (uiMidiLock);
-
-    if (writeToQueue ({ &slot, 1 }))    // full: dropped, never waited for
-        takeIntoPendingParts ({ &slot, 1 });
+    queueEdit ({ &slot, 1 });
 }
 
 void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
@@ -499,27 +501,32 @@ void ORV1Processor::queueMidiGroup (const juce::MidiBuffer& group)
     // Queued one by one, a block could start between two messages of the
     // edit, or a full queue could drop one from its middle: the data entry
     // would then change whatever parameter was selected before.
-    const juce::ScopedLock pending (pendingLock);
     const juce::ScopedLock lock (uiMidiLock);
-
-    if (writeToQueue (slots))
-        takeIntoPendingParts (slots);
+    queueEdit (slots);
 }
 
-void ORV1Processor::takeIntoPendingParts (std::span<const MidiSlot> messages)
+void ORV1Processor::queueEdit (std::span<const MidiSlot> messages)
 {
-    // The caller holds pendingLock and uiMidiLock, and has just queued the
-    // messages. Once the engine has played everything queued before them,
-    // its parts are where the pending ones start from.
-    if (! partsPending.load())
-        for (int p = 0; p < SynthState::numParts; ++p)
-            pendingParts[(size_t) p] = engine.getPartState (p);
+    // Notes and the panic's messages change no part: they never wait. What
+    // else comes while a transfer waits for room waits behind it, unless
+    // the two would no longer fit into an empty queue.
+    auto changesNoPart = [] (const MidiSlot& m)
+    {
+        const auto type = m.bytes[0] & 0xf0;
+        return m.length == 3 && (type == 0x80 || type == 0x90 || (type == 0xb0 && (m.bytes[1] == 120 || m.bytes[1] == 123)));
+    };
 
-    for (const auto& m : messages)
-        pendingReader.read (pendingParts, m.bytes, m.length);
+    if (! transferWaiting || std::all_of (messages.begin(), messages.end(), changesNoPart))
+    {
+        writeToQueue (messages);        // full: dropped, never waited for
+        return;
+    }
 
-    pendingEnd = messagesQueued;
-    partsPending.store (true);
+    if (waitingMessages.size() + messages.size() <= (size_t) editRoom)
+    {
+        waitingMessages.insert (waitingMessages.end(), messages.begin(), messages.end());
+        ++queueChanges;
+    }
 }
 
 bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
@@ -575,24 +582,32 @@ bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
     std::copy_n (messages.data() + size1, size2, uiMidiQueue.data() + start2);
     uiMidiFifo.finishedWrite (count);
     messagesQueued += count;
+    ++queueChanges;
     keysQueuedOn = keys;
     return true;
 }
 
 void ORV1Processor::applyPartStates (const std::array<PartState, SynthState::numParts>& parts)
 {
-    const juce::ScopedLock pending (pendingLock);
-    pendingParts = parts;
-    partsPending.exchange (true);
+    // Built before the lock: a whole transfer is up to 62432 messages. It
+    // replaces a transfer still waiting, and the edits made since that one.
+    std::vector<MidiSlot> built ((size_t) largestTransfer);
+    SlotWriter transfer (built.data(), built.size());
+
+    for (int p = 0; p < SynthState::numParts; ++p)
+        addPartStateMessages (transfer, p + 1, parts[(size_t) p]);
+
+    built.resize (transfer.written().size());
+
+    const juce::ScopedLock lock (uiMidiLock);
+    std::swap (waitingMessages, built);
     transferWaiting = ! queueTransfer();
+    ++queueChanges;
 }
 
 void ORV1Processor::queueWaitingTransfer()
 {
-    if (! partsPending.load())
-        return;
-
-    const juce::ScopedLock pending (pendingLock);
+    const juce::ScopedLock lock (uiMidiLock);
 
     if (transferWaiting)
         transferWaiting = ! queueTransfer();
@@ -600,44 +615,29 @@ void ORV1Processor::queueWaitingTransfer()
 
 bool ORV1Processor::queueTransfer()
 {
-    // A transfer enters the queue whole or not at all, and becomes visible to
-    // the audio thread at once, with pendingEnd marking its last message:
-    // blocks then play it in shares, and snapshots take the pending parts
-    // until that message has played. One that finds no room waits for the
-    // timer; being a whole state, it supersedes whatever it comes after.
-    SlotWriter transfer (transferMessages.data(), transferMessages.size());
-
-    for (int p = 0; p < SynthState::numParts; ++p)
-        addPartStateMessages (transfer, p + 1, pendingParts[(size_t) p]);
-
-    const juce::ScopedLock queue (uiMidiLock);
-
-    if (! writeToQueue (transfer.written()))
+    // The caller holds uiMidiLock. A transfer enters the queue whole or not
+    // at all, and becomes visible to the audio thread at once: blocks then
+    // play it in shares. One that finds no room waits for the timer; being
+    // a whole state, it supersedes whatever it comes after. Snapshots read
+    // it where it is, in the queue or waiting.
+    if (! writeToQueue (waitingMessages))
         return false;
 
-    // Read back as the engine will read it: the parts then show what the
-    // engine makes of them (a clamped value, a melodic part's drum notes).
-    takeIntoPendingParts (transfer.written());
+    waitingMessages.clear();
     return true;
 }
 
 void ORV1Processor::requestReset()
 {
-    const juce::ScopedLock pending (pendingLock);
-    const juce::ScopedLock queue (uiMidiLock);
+    const juce::ScopedLock lock (uiMidiLock);
 
     // Everything queued so far comes before the reset and would be undone
     // by it; the notes among it end with it.
-    resetRequested.store (messagesQueued);
+    resetRequest.store (resetWord (++resetsAsked, messagesQueued.load()));
     transferWaiting = false;
+    waitingMessages.clear();
     keysQueuedOn.reset();
-
-    for (int p = 0; p < SynthState::numParts; ++p)
-        setGm2DefaultPart (pendingParts[(size_t) p], p);
-
-    pendingReader.forget();
-    pendingEnd = messagesQueued;
-    partsPending.store (true);
+    ++queueChanges;
     storeSettingsWords (EffectSettings{}, SystemSettings{});
 }
 
@@ -661,16 +661,7 @@ void ORV1Processor::applySettings (const std::array<PartState, SynthState::numPa
 
 PartState ORV1Processor::getPartState (int part) const
 {
-    const auto index = juce::jlimit (0, SynthState::numParts - 1, part);
-
-    {
-        const juce::ScopedLock pending (pendingLock);
-
-        if (partsPending.load())
-            return pendingParts[(size_t) index];
-    }
-
-    return engine.getPartState (index);
+    return currentParts()[(size_t) juce::jlimit (0, SynthState::numParts - 1, part)];
 }
 
 SynthState ORV1Processor::getSynthState() const
@@ -695,23 +686,56 @@ SynthState ORV1Processor::getSynthState() const
 
 std::array<PartState, SynthState::numParts> ORV1Processor::currentParts() const
 {
-    // The pending flag is looked at before the engine's parts are read: read
-    // first, they could be caught halfway through the messages whose end
-    // then clears the flag. Once it is clear, the engine holds everything
-    // that was queued.
-    {
-        const juce::ScopedLock pending (pendingLock);
+    // Under the writers' lock the queue stands still: no message, reset or
+    // transfer comes in meanwhile, and no slot is written again.
+    const juce::ScopedLock lock (uiMidiLock);
 
-        if (partsPending.load())
-            return pendingParts;
+    // The copy holds the parts as the engine left them after playing the
+    // first `played` queued messages. The ring still holds all the others
+    // unless the copy is older than the blocks that made their room: a
+    // newer copy comes at the end of the block that did.
+    for (;;)
+    {
+        engine.readPublishedParts (published);
+
+        if (messagesQueued.load() - positionOf (published.stamp) <= queueCapacity)
+            break;
+
+        std::this_thread::yield();
     }
 
-    std::array<PartState, SynthState::numParts> parts;
+    if (published.sequence == shownSequence && queueChanges == shownChanges)
+        return shownParts;
 
-    for (int i = 0; i < SynthState::numParts; ++i)
-        parts[(size_t) i] = engine.getPartState (i);
+    // A reset the engine has not taken yet: it plays the messages queued
+    // after it on the default parts, and skips the others.
+    PartStateReader reader;
+    int64_t from = positionOf (published.stamp);
 
-    return parts;
+    if (numberOf (published.stamp) != shortNumber (resetsAsked))
+    {
+        shownParts = makeGm2DefaultParts();
+        from = positionOf (resetRequest.load());
+    }
+    else
+    {
+        shownParts = published.parts;
+        reader.startFrom (published.selections, published.bankMsb, published.bankLsb);
+    }
+
+    for (auto n = from, end = messagesQueued.load(); n < end; ++n)
+    {
+        const auto& m = uiMidiQueue[(size_t) (n % queueCapacity)];
+        reader.read (shownParts, m.bytes, m.length);
+    }
+
+    if (transferWaiting)
+        for (const auto& m : waitingMessages)
+            reader.read (shownParts, m.bytes, m.length);
+
+    shownSequence = published.sequence;
+    shownChanges = queueChanges;
+    return shownParts;
 }
 
 //==============================================================================

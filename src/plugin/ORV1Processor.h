@@ -131,7 +131,9 @@ public:
     //==============================================================================
     /** [message] Puts a message of up to 3 bytes into the queue for the next
         block; longer messages are ignored, a full queue drops it (see
-        panicMessages for the room a full queue keeps). */
+        panicMessages for the room a full queue keeps). While a transfer
+        waits for room, a message that may change a part (any but a note
+        and the panic's controllers) waits behind it. */
     void queueMidi (const juce::MidiMessage& message);
 
     /** [message] Puts the messages of one edit (an RPN or NRPN with its data
@@ -143,14 +145,14 @@ public:
         Messages that are not 1 to 3 bytes long are left out. */
     void queueMidiGroup (const juce::MidiBuffer& group);
 
-    /** [message] Sends 16 parts to the engine through the queue. Until the
-        audio thread has played the whole transfer with a running
-        synthesiser, snapshots take the parts from this transfer, with the
-        edits queued after it. */
+    /** [message] Sends 16 parts to the engine through the queue, whole, or,
+        when the queue has too little room, once the timer finds it
+        (queueWaitingTransfer). Snapshots show it at once, as the engine
+        will read it. */
     void applyPartStates (const std::array<PartState, SynthState::numParts>& parts);
 
-    /** [message] Queues the last transfer if it found the queue too full;
-        the 50 ms timer calls this. */
+    /** [message] Queues the last transfer, with the edits made since, if
+        it found the queue too full; the 50 ms timer calls this. */
     void queueWaitingTransfer();
 
     /** [message] Effects, system settings, outputs and parts together, as a
@@ -160,10 +162,12 @@ public:
                         const EffectSettings& effects, const SystemSettings& system,
                         const std::array<int, SynthState::numParts>& outputs);
 
-    /** [message] A snapshot of the whole live state: the engine's, with
-        everything queued for it, played or not. What it shows is what the
-        engine holds once blocks have played the queue, whether or not
-        blocks run meanwhile. */
+    /** [message] A snapshot of the whole live state: the parts as the
+        engine published them at the end of its last block, each at one
+        instant, with what is queued and not yet played (a reset asked for,
+        the messages, a transfer waiting for room) read over them as the
+        engine will read it. What it shows is what the engine holds once
+        blocks have played the queue, whether or not blocks run meanwhile. */
     SynthState getSynthState() const;
 
     /** [message] One part (0..15, clamped) as getSynthState shows it. */
@@ -194,12 +198,12 @@ private:
     static BusesProperties makeBuses();
     void timerCallback() override;
     SoundEngine::OutputChannels outputChannels() const noexcept;
-    void applyHostParameters (MidiSink& messages) noexcept;
+    void applyHostSettings() noexcept;
+    void applyHostEqualisers (MidiSink& messages, int64_t playedThrough) noexcept;
     void commitHostParameters() noexcept;
-    void settlePendingParts (int drained) noexcept;
     int skipQueuedBefore (int64_t position) noexcept;
-    void takeIntoPendingParts (std::span<const MidiSlot> messages);
     bool queueTransfer();
+    void queueEdit (std::span<const MidiSlot> messages);     // under uiMidiLock
     bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
@@ -223,8 +227,7 @@ private:
         ORV1Processor& processor;
     };
 
-    /** [message] The parts of the last whole-state transfer until the engine
-        has played it, then the engine's. */
+    /** [message] The parts as a snapshot shows them (see getSynthState). */
     std::array<PartState, SynthState::numParts> currentParts() const;
 
     std::array<MidiSlot, queueCapacity> uiMidiQueue {};
@@ -232,31 +235,34 @@ private:
     juce::CriticalSection uiMidiLock;
     std::bitset<SynthState::numParts * 128> keysQueuedOn;    // guarded by uiMidiLock: see panicMessages
 
-    // The reset's place in the queue: the count of messages queued before it
-    // (see messagesQueued), noReset while none is asked for.
-    static constexpr int64_t noReset = -1;
-    std::atomic<int64_t> resetRequested { noReset };
+    // Queued messages are counted: message n (from 0) lies in slot n of the
+    // ring, modulo its capacity, until message n + queueCapacity replaces it.
+    std::atomic<int64_t> messagesQueued { 0 };  // written under uiMidiLock: the host parameters' clock
+    int64_t messagesDrained = 0;    // [audio] played or skipped by the blocks
 
-    // The parts as the engine holds them once it has played everything
-    // queued: set while any queued message may not have been played yet.
-    // Writers of the queue take pendingLock before uiMidiLock.
-    std::array<PartState, SynthState::numParts> pendingParts {};
-    std::atomic<bool> partsPending { false };
-    juce::CriticalSection pendingLock;
-    PartStateReader pendingReader;  // guarded by pendingLock
+    // A GM2 reset asked for: its number and its place in the queue (the
+    // count of messages queued before it), in one word, which the audio
+    // thread looks at once a block (see resetWord).
+    std::atomic<uint64_t> resetRequest { 0 };
+    uint64_t resetsAsked = 0;       // guarded by uiMidiLock
+    uint64_t resetsTaken = 0;       // [audio] the number of the last reset a block took
+
+    // A transfer that found no room yet, followed by the edits made since,
+    // as they will be queued: an edit made after a transfer comes after it.
+    bool transferWaiting = false;   // guarded by uiMidiLock
+    std::vector<MidiSlot> waitingMessages;      // guarded by uiMidiLock
+
+    // The last snapshot's parts, and what they were read from: the engine's
+    // copy and the queue as it then stood. Guarded by uiMidiLock.
+    mutable SoundEngine::PublishedParts published;
+    mutable std::array<PartState, SynthState::numParts> shownParts {};
+    mutable uint64_t shownSequence = 0, shownChanges = 0;
+    uint64_t queueChanges = 1;      // guarded by uiMidiLock: counts what changes a snapshot
 
     // [audio] What the engine plays at sample 0 of a block, ahead of the
-    // host's events: the host-parameter messages, then the queued ones.
+    // host's events: the queued messages, then the host-parameter ones.
     std::array<MidiSlot, maxParameterMessages + maxDrainPerBlock + maxSequenceTail> blockStart {};
 
-    // Queued messages are counted, so that the audio thread can tell when it
-    // has played the last one that pendingParts takes in.
-    int64_t messagesQueued = 0;     // guarded by uiMidiLock
-    int64_t pendingEnd = 0;         // guarded by pendingLock: messagesQueued after the last one pendingParts took in
-    bool transferWaiting = false;   // guarded by pendingLock: the last transfer found no room yet
-    std::vector<MidiSlot> transferMessages;     // guarded by pendingLock: room for the largest transfer
-    int64_t messagesDrained = 0;    // audio thread
-    bool transferDropped = false;   // under audioLock: drained while no synthesiser ran
     HostMidiInput directHostMidi { *this };
 
     // A block of no length refers to these: one valid pointer per output channel.
@@ -269,7 +275,7 @@ public:
 
 private:
     SoundEngine engine;
-    HostParameters hostParameters { *this };
+    HostParameters hostParameters { *this, messagesQueued };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ORV1Processor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORV1Processor)

@@ -23,6 +23,15 @@ void PartStateReader::forget() noexcept
     }
 }
 
+void PartStateReader::startFrom (const std::array<RpnState, SynthState::numParts>& engineSelections,
+                                 const std::array<int, SynthState::numParts>& engineBankMsb,
+                                 const std::array<int, SynthState::numParts>& engineBankLsb) noexcept
+{
+    selections = engineSelections;
+    bankMsb = engineBankMsb;
+    bankLsb = engineBankLsb;
+}
+
 void PartStateReader::read (Parts& parts, const uint8_t* data, int numBytes) noexcept
 {
     // As the engine reads them: only whole channel messages.

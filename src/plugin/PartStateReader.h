@@ -35,6 +35,13 @@ public:
     /** [any] Forgets the selections and bank selects, as a GM2 reset does. */
     void forget() noexcept;
 
+    /** [any] Takes the selections and bank selects the engine held at the
+        instant of a published copy, so that the messages it plays next are
+        read here as it reads them. */
+    void startFrom (const std::array<RpnState, SynthState::numParts>& engineSelections,
+                    const std::array<int, SynthState::numParts>& engineBankMsb,
+                    const std::array<int, SynthState::numParts>& engineBankLsb) noexcept;
+
 private:
     void controlChange (Parts& parts, int part, int controller, int value) noexcept;
     void dataEntry (Parts& parts, int part, int controller, int value) noexcept;

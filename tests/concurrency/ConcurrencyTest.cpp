@@ -1,4 +1,5 @@
 #include "plugin/ParameterMessages.h"
+#include "state/StateBlock.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +148,187 @@ TEST (Concurrency, MessageThreadWorkWhileBlocksRun)
     }
 
     EXPECT_EQ (h.processor.getSynthState().parts, parts);
+}
+
+//==============================================================================
+namespace
+{
+    /** Blocks of the given size on a thread of their own, each with the host
+        MIDI that midiFor gives for its number, until the object goes. */
+    class AudioThread
+    {
+    public:
+        AudioThread (ProcessorHarness& h, int frames, std::function<void (juce::MidiBuffer&, int)> midiFor = nullptr)
+            : thread ([this, &h, frames, midiFor]
+              {
+                  juce::AudioBuffer<float> buffer (h.processor.getTotalNumOutputChannels(), frames);
+                  juce::MidiBuffer midi;
+
+                  while (! stop.load())
+                  {
+                      midi.clear();
+
+                      if (midiFor != nullptr)
+                          midiFor (midi, blocks.load());
+
+                      h.processor.processBlock (buffer, midi);
+                      ++blocks;
+                  }
+              })
+        {
+        }
+
+        ~AudioThread()
+        {
+            stop = true;
+            thread.join();
+        }
+
+        /** Waits until n more blocks have started and ended. */
+        void waitForBlocks (int n)
+        {
+            const auto until = blocks.load() + n + 1;
+
+            while (blocks.load() < until)
+                std::this_thread::yield();
+        }
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread thread;
+    };
+}
+
+TEST (Concurrency, ASaveWhileBlocksRunHoldsEachPartAsTheEngineHeldItAtOneInstant)
+{
+    // Part 10 turns from a drum part into a melodic one and back, block by
+    // block: each change rewrites its kind and all its keys.
+    auto switchTo = [] (juce::MidiBuffer& midi, int bank)
+    {
+        midi.addEvent (juce::MidiMessage::controllerEvent (10, 0, bank), 0);
+        midi.addEvent (juce::MidiMessage::programChange (10, 0), 0);
+    };
+
+    std::array<PartState, 2> held;
+    {
+        ProcessorHarness reference;
+
+        for (const auto bank : { 121, 120 })
+        {
+            juce::MidiBuffer midi;
+            switchTo (midi, bank);
+            reference.process (32, midi);
+            held[bank == 120 ? 1 : 0] = reference.engine().getPartState (9);
+        }
+    }
+
+    ASSERT_FALSE (held[0] == held[1]);
+
+    // Snapshots as the panel takes them, and every 20th saved as a host does.
+    ProcessorHarness h;
+    int torn = 0, tornSaves = 0;
+    constexpr int snapshots = 20000;
+    {
+        AudioThread audio (h, 32, [&] (juce::MidiBuffer& midi, int block) { switchTo (midi, block % 2 == 0 ? 121 : 120); });
+
+        for (int i = 0; i < snapshots; ++i)
+        {
+            const auto part = h.processor.getSynthState().parts[9];
+            torn += part == held[0] || part == held[1] ? 0 : 1;
+
+            if (i % 20 == 0)
+            {
+                juce::MemoryBlock block;
+                h.processor.getStateInformation (block);
+                const auto saved = readStateBlock (block.getData(), (int) block.getSize());
+                ASSERT_TRUE (saved.has_value());
+                tornSaves += saved->parts[9] == held[0] || saved->parts[9] == held[1] ? 0 : 1;
+            }
+        }
+    }
+
+    EXPECT_EQ (torn, 0) << "of " << snapshots << " snapshots";
+    EXPECT_EQ (tornSaves, 0) << "of " << snapshots / 20 << " saves";
+
+    // The engine's own copy, read as often as a reader can.
+    int tornReads = 0;
+    constexpr int reads = 300000;
+    {
+        AudioThread audio (h, 32, [&] (juce::MidiBuffer& midi, int block) { switchTo (midi, block % 2 == 0 ? 121 : 120); });
+
+        for (int i = 0; i < reads; ++i)
+        {
+            const auto part = h.engine().getPartState (9);
+            tornReads += part == held[0] || part == held[1] ? 0 : 1;
+        }
+    }
+
+    EXPECT_EQ (tornReads, 0) << "of " << reads << " reads";
+}
+
+TEST (Concurrency, ASettingStoredRightAfterAResetIsKept)
+{
+    // The effect or system settings set just after Reset GM2 was pressed,
+    // while blocks run: the block that takes the reset keeps them.
+    struct Case
+    {
+        const char* name;
+        std::function<void (ORV1Processor&, int)> store;
+    };
+
+    auto effectsFor = [] (int round) { EffectSettings e; e.reverbTime = 1 + round % 100; e.chorusRate = 1 + round % 50; return e; };
+    auto systemFor = [] (int round) { SystemSettings s; s.keyShift = 1 + round % 20; s.masterVolume = 100 - round % 50; return s; };
+
+    const Case cases[] = {
+        { "the panel's effects", [&] (ORV1Processor& p, int round) { p.getEngine().effectsWord.store (SettingsWords::packEffects (effectsFor (round))); } },
+        { "the panel's system settings", [&] (ORV1Processor& p, int round) { p.getEngine().systemWord.store (SettingsWords::packSystem (systemFor (round))); } },
+        { "a performance load", [&] (ORV1Processor& p, int round)
+          {
+              p.applySettings (makeGm2DefaultParts(), effectsFor (round), systemFor (round), {});
+          } },
+        { "a restore", [&] (ORV1Processor& p, int round)
+          {
+              SynthState state;
+              state.parts = makeGm2DefaultParts();
+              state.effects = effectsFor (round);
+              state.system = systemFor (round);
+              juce::MemoryBlock block;
+              writeStateBlock (state, block);
+              p.setStateInformation (block.getData(), (int) block.getSize());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        AudioThread audio (h, 64);
+        const bool setsEffects = c.name != std::string ("the panel's system settings");
+        const bool setsSystem = c.name != std::string ("the panel's effects");
+        int lost = 0;
+
+        for (int round = 0; round < 100; ++round)
+        {
+            // The block that takes the reset may be under way: the store
+            // comes at a varying moment of it.
+            h.processor.requestReset();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (round % 10 * 40);
+
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+
+            c.store (h.processor, round);
+            audio.waitForBlocks (2);
+
+            const auto effects = SettingsWords::unpackEffects (h.engine().effectsWord.load());
+            const auto system = SettingsWords::unpackSystem (h.engine().systemWord.load());
+            lost += (setsEffects && ! (effects == effectsFor (round))) || (setsSystem && ! (system == systemFor (round))) ? 1 : 0;
+
+            // Played: the queue holds nothing of the reset or the store.
+            while (h.processor.getNumQueuedMessages() > 0)
+                audio.waitForBlocks (1);
+        }
+
+        EXPECT_EQ (lost, 0) << "of 100 rounds";
+    }
 }

@@ -338,6 +338,19 @@ TEST_F (PartEditPageTest, ThePageFollowsAPartChangedByMidiAndRefreshNeverSends)
     EXPECT_TRUE (bridge.sent.empty());
 }
 
+TEST_F (PartEditPageTest, ThePageShowsEditsStillQueuedWhileNoBlockRuns)
+{
+    // A host with its audio stopped: what the panel sent is shown at once.
+    show (2);
+    bridge.send() (juce::MidiMessage::controllerEvent (3, 7, 42));
+    bridge.send() (juce::MidiMessage::controllerEvent (3, 74, 90));
+    page.refresh();
+
+    EXPECT_EQ (I::state (page).level, 42);
+    EXPECT_EQ ((int) I::sound (page, 3).slider.getValue(), 90);
+    EXPECT_EQ (engineState (2).level, 100) << "no block has played them";
+}
+
 TEST_F (PartEditPageTest, PlayNoteEndsItsNoteAfterThePageIsGone)
 {
     auto doomed = std::make_unique<PartEditPage> (bridge.actions.getPart, bridge.send(), bridge.sendGroup(),

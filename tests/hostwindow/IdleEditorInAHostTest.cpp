@@ -8,11 +8,13 @@
 
 #include "editor/PartRowInspector.h"
 #include "platform/ProductFolder.h"
+#include "state/PerformanceFile.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -115,10 +117,11 @@ namespace
 
     // The editor host with the bundle's editor idle in its window, on a
     // product folder of its own: the installed one's files less the
-    // manuals. The screen as the editor shows itself once drawn.
+    // manuals. The screen as the editor shows itself once drawn. Given a
+    // home folder, the host takes it as its user's.
     struct IdleHost
     {
-        IdleHost()
+        explicit IdleHost (std::function<void (const juce::File& home)> prepareHome = nullptr)
         {
             data.createDirectory();
 
@@ -126,10 +129,20 @@ namespace
                 if (! file.hasFileExtension ("pdf"))
                     file.createSymbolicLink (data.getChildFile (file.getFileName()), true);
 
+            juce::String homeSetting;
+
+            if (prepareHome != nullptr)
+            {
+                home.createDirectory();
+                prepareHome (home);
+                homeSetting = "HOME=\"$4\" ";
+            }
+
             started = host.start (juce::StringArray { "/bin/sh", "-c",
-                                                      "ORVANTA_DATA_DIR=\"$2\" exec \"$0\" \"$1\" 120 idle > \"$3\" 2>&1",
+                                                      homeSetting + "ORVANTA_DATA_DIR=\"$2\" exec \"$0\" \"$1\" 120 idle > \"$3\" 2>&1",
                                                       ORVANTA_EDITOR_HOST, ORVANTA_VST3_BUNDLE,
-                                                      data.getFullPathName(), output.getFullPathName() }, 0);
+                                                      data.getFullPathName(), output.getFullPathName(),
+                                                      home.getFullPathName() }, 0);
         }
 
         ~IdleHost()
@@ -166,6 +179,7 @@ namespace
 
         juce::File folder { createTemporaryFolder ("orvanta-host") };
         juce::File data { folder.getChildFile ("data") };
+        juce::File home { folder.getChildFile ("home") };
         juce::File output { folder.getChildFile ("host.txt") };
         juce::ChildProcess host;
         bool started = false;
@@ -248,4 +262,114 @@ TEST (IdleEditorInAHost, WhatAClosedMessageBoxCoveredIsDrawnAgainAtOnce)
     EXPECT_TRUE (waitFor ([&] { return host.changedPixels (covered) <= tenth; }, 5000))
         << host.changedPixels (covered) << " of " << covered.getWidth() * covered.getHeight() << " pixels still show the closed box";
     writeSnapshot (grabScreen (editor.getUnion (box)), "screen-host-box-closed");
+}
+
+// A performance whose 16 parts each carry 128 drum-note records, loaded
+// twice through the performance menu's dialog while no audio runs (the
+// second load finds no room behind the first and waits), then another like
+// it at another level, then saved: the save holds what the engine will
+// play, the last load's levels and the records of the drum part (part 10)
+// and of no other.
+TEST (IdleEditorInAHost, APerformanceLoadedTwiceWithNoAudioIsSavedAsTheEngineReadsIt)
+{
+    const InputHandedBackAfterwards handBack;
+    const auto performances = [] (const juce::File& home) { return home.getChildFile ("Documents/Orvanta/Performances"); };
+
+    IdleHost host ([&] (const juce::File& home)
+    {
+        SynthState everyKey;
+        everyKey.parts = makeGm2DefaultParts();
+
+        for (auto& part : everyKey.parts)
+            for (auto& note : part.drumNotes)
+                note.pan = 3;
+
+        performances (home).createDirectory();
+        writePerformance (everyKey, performances (home).getChildFile ("A every key.orvperf"));
+
+        for (auto& part : everyKey.parts)
+            part.level = 90;
+
+        writePerformance (everyKey, performances (home).getChildFile ("B every key at 90.orvperf"));
+    });
+
+    ASSERT_TRUE (host.waitUntilShown()) << host.printed();
+    const auto editor = host.editor;
+    const auto button = placeInEditor (editor, [] (ORV1Editor::Panel& p) -> juce::Component& { return p.performanceButton; });
+
+    // The performance menu, then its item, then the file dialog it opens.
+    auto openDialog = [&] (bool save)
+    {
+        const auto windowsBefore = mappedTopLevelWindows();
+        juce::Rectangle<int> menu;
+
+        for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt)
+        {
+            clickOnScreen (button.getCentre());
+            menu = waitForNewWindow (windowsBefore, 4000);
+        }
+
+        EXPECT_FALSE (menu.isEmpty()) << "no performance menu opened";
+
+        if (menu.isEmpty())
+            return juce::Rectangle<int>();
+
+        if (save)
+        {
+            const juce::Point<int> item (menu.getCentreX(), menu.getBottom() - 12);
+            movePointerTo (item);
+            juce::Thread::sleep (300);
+            EXPECT_TRUE (clickUntilItGoes (menu, item)) << "the menu did not take the click";
+        }
+        else
+        {
+            chooseFirstItem (menu);
+        }
+
+        const auto dialog = waitForNewWindow (windowsBefore);
+        EXPECT_FALSE (dialog.isEmpty()) << "no file dialog opened";
+        return dialog;
+    };
+
+    for (const auto row : { 0, 0, 1 })
+    {
+        SCOPED_TRACE ("row " + std::to_string (row));
+        const auto dialog = openDialog (false);
+        ASSERT_FALSE (dialog.isEmpty());
+
+        // The list of the performances folder takes the keyboard; the file
+        // in the row is chosen, and Return opens it.
+        juce::Thread::sleep (500);
+        clickOnScreen (dialog.getCentre());
+
+        for (int down = 0; down <= row; ++down)
+            pressKeyOnScreen ("Down");
+
+        pressKeyOnScreen ("Return");
+        ASSERT_TRUE (waitFor ([&] { return ! isMapped (dialog); }, 5000)) << "the dialog did not open the file";
+    }
+
+    const auto saved = performances (host.home).getChildFile ("Performance.orvperf");
+    ASSERT_FALSE (saved.exists());
+    const auto dialog = openDialog (true);
+    ASSERT_FALSE (dialog.isEmpty());
+
+    // The dialog offers "Performance.orvperf" in the folder: Return saves it.
+    juce::Thread::sleep (500);
+    pressKeyOnScreen ("Return");
+    ASSERT_TRUE (waitFor ([&] { return saved.existsAsFile(); }, 5000)) << "nothing saved";
+    ASSERT_TRUE (waitFor ([&] { return readPerformance (saved).has_value(); }, 2000));
+
+    const auto state = readPerformance (saved);
+
+    for (int p = 0; p < SynthState::numParts; ++p)
+    {
+        int records = 0;
+
+        for (int n = 0; n < PartState::numDrumNotes; ++n)
+            records += state->parts[(size_t) p].isDrumNoteAtDefault (n) ? 0 : 1;
+
+        EXPECT_EQ (records, p == 9 ? 128 : 0) << "drum-note records of part " << p + 1;
+        EXPECT_EQ (state->parts[(size_t) p].level, 90) << "part " << p + 1;
+    }
 }

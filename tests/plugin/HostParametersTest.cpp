@@ -501,6 +501,51 @@ TEST_F (HostParametersTest, AtSampleZeroHostParametersGoFirstThenEditorMidiThenH
     EXPECT_EQ (hostShows ("eqMid3"), 58);
 }
 
+TEST_F (HostParametersTest, AHostChangeMadeAfterAQueuedEditWinsAndIsNotPushedBack)
+{
+    queueEditorMidi (nrpn (1, 34, 70));
+    hostSets ("eqBass1", 60);
+    h.process();
+    EXPECT_EQ (part (1).eqBass, 60) << "the host's change came later";
+
+    timerTick();
+    EXPECT_EQ (host.take(), "");
+    EXPECT_EQ (hostShows ("eqBass1"), 60);
+
+    // Behind a transfer that blocks play in shares: the host's change waits
+    // for the transfer's own value of it, and is never pushed back meanwhile.
+    auto parts = makeGm2DefaultParts();
+
+    for (auto& p : parts)
+    {
+        p.eqBass = 70;
+        p.drum = true;
+        p.bankMsb = 120;
+        p.resetDrumNotes();
+
+        for (auto& note : p.drumNotes)
+            note.fine = 100;
+    }
+
+    h.processor.applyPartStates (parts);
+    h.process();
+    hostSets ("eqBass16", 58);
+
+    for (int blocks = 0; h.processor.getNumQueuedMessages() > 0 && blocks < 1000; ++blocks)
+    {
+        h.process();
+        timerTick();
+        ASSERT_EQ (hostShows ("eqBass16"), 58) << "after block " << blocks;
+    }
+
+    h.process();
+    EXPECT_EQ (part (16).eqBass, 58);
+    EXPECT_EQ (part (15).eqBass, 70);
+    timerTick();
+    EXPECT_EQ (hostShows ("eqBass16"), 58);
+    EXPECT_EQ (hostShows ("eqBass15"), 70) << "the transfer's own values reach the host";
+}
+
 //==============================================================================
 TEST_F (HostParametersTest, EngineChangesReachTheHostAsOneGestureEachAndAreNotSentBack)
 {
@@ -620,11 +665,16 @@ TEST_F (HostParametersStoppedTest, WithoutASynthesiserOnlyTheSettingsWordsTakeHo
 
     EXPECT_EQ (effects().reverbTime, 100);
     EXPECT_EQ (part (1).eqBass, 64) << "a stopped engine reads no MIDI";
-    EXPECT_EQ (entry ("eqBass1").lastValue.load(), 70);
+    EXPECT_EQ (entry ("eqBass1").lastValue.load(), 64) << "the equaliser's change waits for a synthesiser";
 
     timerTick();
-    EXPECT_EQ (host.take(), gestures ({ eqBandIndex (1, 0) }));
-    EXPECT_EQ (hostShows ("eqBass1"), 64);
+    EXPECT_EQ (host.take(), "") << "and is not pushed back meanwhile";
+    EXPECT_EQ (hostShows ("eqBass1"), 70);
+
+    h.prepare();
+    h.process();
+    EXPECT_EQ (part (1).eqBass, 70);
+    EXPECT_EQ (entry ("eqBass1").lastValue.load(), 70);
 }
 
 //==============================================================================

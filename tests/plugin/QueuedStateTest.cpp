@@ -187,6 +187,8 @@ TEST (QueuedState, EveryKindOfEditShowsAtOnceAsTheEngineWillHoldIt)
         { "then its LSB",         [&] (auto& b) { message (b, controller (3, 38, 100)); } },
         { "an open NRPN",         [&] (auto& b) { message (b, controller (3, 99, 88)); message (b, controller (3, 98, 39)); message (b, controller (3, 6, 60)); } },
         { "more data for it",     [&] (auto& b) { message (b, controller (3, 6, 58)); } },
+        { "and a data LSB",       [&] (auto& b) { message (b, controller (3, 38, 0)); message (b, controller (3, 99, 88)); message (b, controller (3, 98, 34));
+                                                  message (b, controller (3, 6, 70)); message (b, controller (3, 38, 0)); } },
         { "closed again",         [&] (auto& b) { message (b, controller (3, 101, 127)); message (b, controller (3, 100, 127)); message (b, controller (3, 6, 10)); } },
         { "mono and portamento",  [&] (auto& b) { message (b, controller (7, 126, 1)); message (b, controller (7, 5, 90)); message (b, controller (7, 65, 64)); } },
         { "controllers reset",    [&] (auto& b) { message (b, controller (7, 121, 0)); } },
@@ -198,6 +200,7 @@ TEST (QueuedState, EveryKindOfEditShowsAtOnceAsTheEngineWillHoldIt)
         { "damaged messages",     [&] (auto& b) { raw (b, { 0xb2, 0x87, 5 }); raw (b, { 0xb2, 7, 0x90 }); raw (b, { 0xc2, 0x85 }); raw (b, { 0xb2 }); raw (b, { 0x07, 9, 9 }); } },
         { "system messages",      [&] (auto& b) { raw (b, { 0xf8 }); raw (b, { 0xf2, 1, 2 }); } },
         { "GM2 reset by NRPN",    [&] (auto& b) { addNrpn (b, 1, 88, 127, 0); } },
+        { "bank select, reset",   [&] (auto& b) { message (b, controller (6, 0, 120)); addNrpn (b, 1, 88, 127, 0); message (b, juce::MidiMessage::programChange (6, 8)); } },
         { "after the reset",      [&] (auto& b) { message (b, juce::MidiMessage::programChange (10, 25)); addNrpn (b, 10, 28, 40, 1); } },
     };
 
@@ -288,4 +291,96 @@ TEST (QueuedState, EditsWaitingForAStoppedEngineAreSavedAndPlayedByItsStart)
     h.process();
     EXPECT_EQ (h.engine().getPartState (2).level, 50);
     EXPECT_EQ (h.processor.getSynthState().parts[2].level, 50);
+}
+
+//==============================================================================
+TEST (QueuedState, HostMidiWhileATransferIsPlayedInSharesIsShownAndSaved)
+{
+    // The transfer's first share holds part 1's program and level; the host
+    // changes both while the rest of the transfer still waits.
+    ProcessorHarness h;
+    h.processor.applyPartStates (partsThatTakeManyBlocks());
+    h.process();
+    ASSERT_GT (h.processor.getNumQueuedMessages(), 0);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::programChange (1, 25), 0);
+    host.addEvent (controller (1, 7, 99), 0);
+    h.process (512, host);
+
+    const auto shown = h.processor.getSynthState().parts;
+    EXPECT_EQ (shown[0].program, 25);
+    EXPECT_EQ (shown[0].level, 99);
+
+    juce::MemoryBlock saved;
+    h.processor.getStateInformation (saved);
+
+    h.drain();
+    EXPECT_EQ (difference (engineParts (h.engine()), shown), "") << "what the engine holds once the transfer has played";
+
+    ProcessorHarness restored;
+    restored.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    restored.drain();
+    EXPECT_EQ (difference (engineParts (restored.engine()), shown), "") << "restored";
+}
+
+TEST (QueuedState, EditsQueuedBeforeTheEngineStartsAreReadOnAsItWillReadThem)
+{
+    // Half an edit queued before the start, its end after: the parts shown
+    // and saved are those the engine plays.
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::MidiMessage> before, after;
+        std::function<bool (const PartState&)> intended;
+    };
+
+    const Case cases[] = {
+        { "bank select, then its program change",
+          { controller (1, 0, 120) }, { juce::MidiMessage::programChange (1, 5) },
+          [] (const PartState& p) { return p.drum && p.bankMsb == 120 && p.program == 5; } },
+        { "an equaliser NRPN selected, then its data",
+          { controller (1, 99, 88), controller (1, 98, 32) }, { controller (1, 6, 127) },
+          [] (const PartState& p) { return p.eqOn; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h (false);
+
+        for (const auto& m : c.before)
+            h.processor.queueMidi (m);
+
+        h.process();                // no synthesiser yet
+        h.prepare();
+
+        for (const auto& m : c.after)
+            h.processor.queueMidi (m);
+
+        const auto shown = h.processor.getSynthState().parts;
+        const auto saved = savedState (h.processor).parts;
+        h.drain();
+
+        EXPECT_TRUE (c.intended (engineParts (h.engine())[0])) << "played as sent";
+        EXPECT_EQ (difference (shown, engineParts (h.engine())), "") << "shown";
+        EXPECT_EQ (difference (saved, engineParts (h.engine())), "") << "saved";
+    }
+}
+
+TEST (QueuedState, AResetThatSkippedAQueuedEditLeavesSnapshotsFollowingTheEngine)
+{
+    ProcessorHarness h;
+    h.processor.queueMidi (controller (1, 7, 50));
+    h.processor.requestReset();
+    h.process();                    // skips the edit
+
+    juce::MidiBuffer host;
+    host.addEvent (controller (1, 7, 77), 0);
+    h.process (512, host);
+
+    ASSERT_EQ (h.engine().getPartState (0).level, 77);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+    EXPECT_EQ (savedState (h.processor).parts[0].level, 77);
 }

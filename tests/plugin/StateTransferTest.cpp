@@ -1,6 +1,8 @@
 #include "editor/PartEditMessages.h"
 #include "plugin/ParameterMessages.h"
+#include "state/PerformanceFile.h"
 #include "support/ProcessorHarness.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -448,22 +450,23 @@ TEST (StateTransfer, SnapshotsShowATransferUntilTheEnginePlaysIt)
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
 }
 
-TEST (StateTransfer, ATransferDroppedWhileStoppedIsPlayedByTheNextStart)
+TEST (StateTransfer, ATransferMadeWhileStoppedWaitsForTheStart)
 {
     ProcessorHarness h (false);
     auto parts = partsWithLevel (42);
     parts[9].drumNotes[38].pan = 10;
     h.processor.applyPartStates (parts);
 
-    h.process();                     // no synthesiser yet: the engine drops the transfer
+    h.process();                     // no synthesiser yet: the transfer stays queued
     EXPECT_EQ (h.engine().getPartState (0).level, 100);
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 42);
+    EXPECT_GT (h.processor.getNumQueuedMessages(), 0);
 
     h.prepare();
+    h.process();
     EXPECT_EQ (h.engine().getPartState (0).level, 42);
     EXPECT_EQ (h.engine().getPartState (9).drumNotes[38].pan, 10);
 
-    h.process();
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
     h.process (512, host);
@@ -583,5 +586,95 @@ TEST (StateTransfer, ATransferThatFindsNoRoomWaitsWholeForTheTimer)
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::controllerEvent (1, 7, 77), 0);
     h.process (512, host);
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+}
+
+TEST (StateTransfer, APerformanceLoadedTwiceWithNoBlocksIsShownAndSavedAsTheEngineReadsIt)
+{
+    // Every part carries 128 drum-note records; only part 10 is a drum part,
+    // so the engine keeps them there alone. The second load finds no room
+    // behind the first and waits for the timer.
+    const auto folder = createTemporaryFolder ("orvanta-twice");
+    auto written = SynthState{};
+    written.parts = makeGm2DefaultParts();
+
+    for (auto& part : written.parts)
+        for (auto& note : part.drumNotes)
+            note.pan = 3;
+
+    const auto file = folder.getChildFile ("Every key.orvperf");
+    ASSERT_TRUE (writePerformance (written, file));
+
+    struct Case { const char* name; int firstLevel, secondLevel; };
+    const Case cases[] = { { "the same file twice", 100, 100 }, { "another file second", 90, 110 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+
+        for (const auto level : { c.firstLevel, c.secondLevel })
+        {
+            auto loaded = readPerformance (file);
+            ASSERT_TRUE (loaded.has_value());
+
+            for (auto& part : loaded->parts)
+                part.level = level;
+
+            h.processor.applySettings (loaded->parts, loaded->effects, loaded->system, loaded->output);
+        }
+
+        const auto shown = h.processor.getSynthState().parts;
+        const auto saveFile = folder.getChildFile (juce::String (c.name) + ".orvperf");
+        ASSERT_TRUE (writePerformance (h.processor.getSynthState(), saveFile));
+        const auto saved = readPerformance (saveFile);
+        ASSERT_TRUE (saved.has_value());
+
+        for (int p = 0; p < SynthState::numParts; ++p)
+        {
+            int edited = 0;
+
+            for (int n = 0; n < PartState::numDrumNotes; ++n)
+                edited += saved->parts[(size_t) p].isDrumNoteAtDefault (n) ? 0 : 1;
+
+            EXPECT_EQ (edited, p == 9 ? 128 : 0) << "drum-note records saved for part " << p + 1;
+            EXPECT_EQ (saved->parts[(size_t) p].level, c.secondLevel) << "part " << p + 1;
+        }
+
+        // The timer queues the waiting load once blocks have made room.
+        for (int i = 0; i < 3; ++i)
+        {
+            h.processor.queueWaitingTransfer();
+            h.drain();
+        }
+
+        for (int p = 0; p < SynthState::numParts; ++p)
+            EXPECT_TRUE (h.engine().getPartState (p) == shown[(size_t) p]) << "part " << p + 1 << " as the engine holds it";
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (StateTransfer, AnEditMadeWhileATransferWaitsForRoomComesAfterIt)
+{
+    ProcessorHarness h;
+
+    for (int i = 0; i < ORV1Processor::queueCapacity - 500; ++i)
+        h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 1));
+
+    h.processor.applyPartStates (partsWithLevel (42));
+    h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 77));
+    h.processor.queueMidi (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100));
+    EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
+    EXPECT_EQ (h.processor.getSynthState().parts[1].level, 42);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        h.processor.queueWaitingTransfer();     // the timer's turn
+        h.drain();
+    }
+
+    EXPECT_EQ (h.engine().getPartState (0).level, 77);
+    EXPECT_EQ (h.engine().getPartState (1).level, 42);
     EXPECT_EQ (h.processor.getSynthState().parts[0].level, 77);
 }
