@@ -438,7 +438,9 @@ void ORV1Processor::applyHostEqualisers (MidiSink& messages, int64_t playedThrou
 
         const auto v = HostParameters::readHostValueQuickly (entry);
 
-        if (v == entry.lastValue.load() || entry.changedAt.load() > playedThrough)
+        // A change dated behind a waiting transfer that a reset dropped
+        // waits no longer than for what is queued.
+        if (v == entry.lastValue.load() || std::min (entry.changedAt.load(), hostClock.load()) > playedThrough)
             continue;
 
         entry.pendingValue = v;
@@ -526,7 +528,13 @@ void ORV1Processor::queueEdit (std::span<const MidiSlot> messages)
     {
         waitingMessages.insert (waitingMessages.end(), messages.begin(), messages.end());
         ++queueChanges;
+        updateHostClock();
     }
+}
+
+void ORV1Processor::updateHostClock() noexcept
+{
+    hostClock.store (messagesQueued.load() + (transferWaiting ? (int64_t) waitingMessages.size() : 0));
 }
 
 bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
@@ -584,6 +592,7 @@ bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
     messagesQueued += count;
     ++queueChanges;
     keysQueuedOn = keys;
+    updateHostClock();
     return true;
 }
 
@@ -603,6 +612,7 @@ void ORV1Processor::applyPartStates (const std::array<PartState, SynthState::num
     std::swap (waitingMessages, built);
     transferWaiting = ! queueTransfer();
     ++queueChanges;
+    updateHostClock();
 }
 
 void ORV1Processor::queueWaitingTransfer()
@@ -611,6 +621,8 @@ void ORV1Processor::queueWaitingTransfer()
 
     if (transferWaiting)
         transferWaiting = ! queueTransfer();
+
+    updateHostClock();
 }
 
 bool ORV1Processor::queueTransfer()
@@ -638,6 +650,7 @@ void ORV1Processor::requestReset()
     waitingMessages.clear();
     keysQueuedOn.reset();
     ++queueChanges;
+    updateHostClock();
     storeSettingsWords (EffectSettings{}, SystemSettings{});
 }
 

@@ -237,7 +237,13 @@ private:
 
     // Queued messages are counted: message n (from 0) lies in slot n of the
     // ring, modulo its capacity, until message n + queueCapacity replaces it.
-    std::atomic<int64_t> messagesQueued { 0 };  // written under uiMidiLock: the host parameters' clock
+    std::atomic<int64_t> messagesQueued { 0 };  // written under uiMidiLock
+
+    // The host parameters' clock: the count of messages queued once all
+    // made so far are in the queue, a transfer still waiting for room and
+    // the edits behind it included (updateHostClock).
+    std::atomic<int64_t> hostClock { 0 };
+    void updateHostClock() noexcept;  // under uiMidiLock
     int64_t messagesDrained = 0;    // [audio] played or skipped by the blocks
 
     // A GM2 reset asked for: its number and its place in the queue (the
@@ -275,7 +281,7 @@ public:
 
 private:
     SoundEngine engine;
-    HostParameters hostParameters { *this, messagesQueued };
+    HostParameters hostParameters { *this, hostClock };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ORV1Processor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORV1Processor)

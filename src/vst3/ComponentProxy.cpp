@@ -83,6 +83,12 @@ ComponentProxy::ComponentProxy (IPtr<FUnknown> juceObject,
 template <typename Change>
 tresult ComponentProxy::apartFromProcessCalls (Change&& change)
 {
+    // A change asked from inside a process call, on its own thread, goes
+    // ahead at once and takes no lock: that call cannot end before it, and a
+    // change on another thread waits for the call to end.
+    if ((processGate.load() & ~changeUnderWay) != 0 && processThread.load() == std::this_thread::get_id())
+        return change();
+
     const std::scoped_lock lock (changeLock);
     const auto outermost = ++changeDepth == 1;
 
@@ -91,11 +97,8 @@ tresult ComponentProxy::apartFromProcessCalls (Change&& change)
         processGate.fetch_or (changeUnderWay);
 
         // Process calls that started before wait for nobody, and those that
-        // start now leave at once. A change asked from inside a process call
-        // on its own thread goes ahead: that call cannot end before it.
-        const auto self = std::this_thread::get_id();
-
-        while ((processGate.load() & ~changeUnderWay) != 0 && processThread.load() != self)
+        // start now leave at once.
+        while ((processGate.load() & ~changeUnderWay) != 0)
             std::this_thread::yield();
     }
 
@@ -341,16 +344,15 @@ tresult ComponentProxy::playWithoutRendering (const Vst::ProcessData& data)
         flush.outputs = nullptr;
         flush.inputEvents = nullptr;
 
-        // While the host keeps the event input off, the controller queues go
-        // to JUCE as they come and the call plays no events.
+        // While the host keeps the event input off, a block plays the
+        // controller parameters (through JUCE) and neither the host's events
+        // nor the program parameters: so does this call.
         const auto eventsOn = eventInputActive.load (std::memory_order_relaxed);
-        Vst::IEventList* callEvents = nullptr;
+        auto* callEvents = midiEvents.collect (data.inputParameterChanges, eventsOn ? data.inputEvents : nullptr, eventsOn)
+                             ? static_cast<Vst::IEventList*> (&midiEvents)
+                             : (eventsOn ? data.inputEvents : nullptr);
 
-        if (eventsOn)
-            callEvents = midiEvents.collect (data.inputParameterChanges, data.inputEvents)
-                           ? static_cast<Vst::IEventList*> (&midiEvents) : data.inputEvents;
-
-        if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges, ! eventsOn))
+        if (data.inputParameterChanges != nullptr && parameterChanges.select (*data.inputParameterChanges))
             flush.inputParameterChanges = &parameterChanges;
 
         const auto result = processor->process (flush);

@@ -104,9 +104,10 @@ void ParameterMidiEventList::sortMessages() noexcept
 }
 
 bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
-                                      Vst::IEventList* hostEvents) noexcept
+                                      Vst::IEventList* hostEvents, bool withPrograms) noexcept
 {
     host = hostEvents;
+    programsRead = withPrograms;
     numMessages = 0;
     numPlacedPrograms = 0;
 
@@ -116,6 +117,12 @@ bool ParameterMidiEventList::collect (Vst::IParameterChanges* parameterChanges,
     sortMessages();
     placeProgramsAfterHostBankSelects();
     return numMessages + numPlacedPrograms > 0;
+}
+
+bool ParameterMidiEventList::reads (Vst::ParamID id) const noexcept
+{
+    int channel = 0, controller = 0;
+    return (programsRead && Vst3Ids::partOfProgramParam (id) >= 0) || Vst3Ids::midiControllerOfParam (id, channel, controller);
 }
 
 void ParameterMidiEventList::readQueues (Vst::IParameterChanges& changes) noexcept
@@ -130,7 +137,7 @@ void ParameterMidiEventList::readQueues (Vst::IParameterChanges& changes) noexce
     {
         auto* queue = changes.getParameterData (q);
 
-        if (queue == nullptr || ! isMidiParameter (queue->getParameterId()))
+        if (queue == nullptr || ! reads (queue->getParameterId()))
             continue;
 
         const auto n = std::max (queue->getPointCount(), (int32) 0);
@@ -175,7 +182,7 @@ void ParameterMidiEventList::readQueues (Vst::IParameterChanges& changes) noexce
     {
         auto* queue = changes.getParameterData (q);
 
-        if (queue == nullptr || ! isMidiParameter (queue->getParameterId()))
+        if (queue == nullptr || ! reads (queue->getParameterId()))
             continue;
 
         auto quota = std::min (pointCounts[(size_t) i++], share);

@@ -62,9 +62,10 @@ public:
     /** Reads this block's points of the MIDI-controller and program
         parameters and puts the host's events behind them. True when the
         block has messages of its own, so that this list rather than the
-        host's is the block's. */
+        host's is the block's. Without programs, the program parameters'
+        points are left out. */
     bool collect (Steinberg::Vst::IParameterChanges* parameterChanges,
-                  Steinberg::Vst::IEventList* hostEvents) noexcept;
+                  Steinberg::Vst::IEventList* hostEvents, bool withPrograms = true) noexcept;
 
     /** The block's messages, before the host's events or among them. */
     int getNumMessages() const noexcept             { return numMessages + numPlacedPrograms; }
@@ -96,6 +97,7 @@ private:
     };
 
     static int rankOf (int controller) noexcept;
+    bool reads (Steinberg::Vst::ParamID id) const noexcept;
     void sortMessages() noexcept;
     void readQueues (Steinberg::Vst::IParameterChanges& changes) noexcept;
     void readQueue (Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32 queueIndex, Steinberg::int32 quota) noexcept;
@@ -106,6 +108,7 @@ private:
     std::array<Message, capacity> messages {};
     int numMessages = 0;
     Steinberg::Vst::IEventList* host = nullptr;
+    bool programsRead = true;
 
     // Program changes placed among the host's events, each after the host
     // event whose index it holds (ascending).

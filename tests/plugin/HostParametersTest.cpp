@@ -546,6 +546,52 @@ TEST_F (HostParametersTest, AHostChangeMadeAfterAQueuedEditWinsAndIsNotPushedBac
     EXPECT_EQ (hostShows ("eqBass15"), 70) << "the transfer's own values reach the host";
 }
 
+// A transfer that finds no room waits for the timer; a host change made
+// meanwhile is the later one, and plays after the transfer. A reset that
+// drops the waiting transfer leaves the host's change nothing to wait for:
+// host and engine agree again.
+TEST_F (HostParametersTest, AHostChangeMadeWhileATransferWaitsForRoomComesAfterIt)
+{
+    auto parts = makeGm2DefaultParts();
+
+    for (auto& p : parts)
+        p.eqBass = 70;
+
+    for (const auto resetBetween : { false, true })
+    {
+        SCOPED_TRACE (resetBetween ? "a reset drops the waiting transfer" : "the transfer plays");
+        h.process();
+
+        for (int i = 0; i < ORV1Processor::queueCapacity - 500; ++i)
+            h.processor.queueMidi (juce::MidiMessage::controllerEvent (1, 7, 1));
+
+        h.processor.applyPartStates (parts);
+        ASSERT_GT (h.processor.getNumQueuedMessages(), 0);
+        hostSets ("eqBass1", resetBetween ? 40 : 60);
+
+        if (resetBetween)
+            h.processor.requestReset();
+
+        for (int blocks = 0; blocks < 200; ++blocks)
+        {
+            h.processor.queueWaitingTransfer();     // the timer's turn
+            timerTick();
+            h.process();
+        }
+
+        timerTick();
+
+        // After the reset the engine and the host agree, whichever value
+        // they agree on: a change made before a reset reaches the engine in
+        // the block that takes the reset, as it does without a transfer.
+        const auto expected = resetBetween ? part (1).eqBass : 60;
+        EXPECT_EQ (part (1).eqBass, expected) << "the engine";
+        EXPECT_EQ (hostShows ("eqBass1"), expected) << "the host";
+        EXPECT_EQ (h.processor.getSynthState().parts[0].eqBass, expected) << "the snapshot";
+        EXPECT_EQ (part (2).eqBass, resetBetween ? PartState{}.eqBass : 70);
+    }
+}
+
 //==============================================================================
 TEST_F (HostParametersTest, EngineChangesReachTheHostAsOneGestureEachAndAreNotSentBack)
 {

@@ -278,6 +278,49 @@ TEST (QueuedState, AResetEndsATransferStillWaitingForRoom)
     EXPECT_EQ (difference (h.processor.getSynthState().parts, makeGm2DefaultParts()), "");
 }
 
+// An idle host reads the panel again and again with no block between: each
+// snapshot shows what was asked for since the one before it.
+TEST (QueuedState, EachSnapshotWithNoBlockBetweenShowsWhatWasAskedForSinceTheLast)
+{
+    {
+        SCOPED_TRACE ("a reset");
+        ProcessorHarness h;
+        juce::MidiBuffer host;
+        host.addEvent (controller (1, 7, 20), 0);
+        h.process (512, host);
+        ASSERT_EQ (h.processor.getSynthState().parts[0].level, 20);
+
+        h.processor.requestReset();
+        EXPECT_EQ (h.processor.getSynthState().parts[0].level, 100);
+        EXPECT_EQ (h.processor.getPartState (0).level, 100);
+    }
+
+    {
+        SCOPED_TRACE ("a second load and an edit, each waiting for room");
+        ProcessorHarness h;
+
+        for (int i = 0; i < ORV1Processor::queueCapacity - 500; ++i)
+            h.processor.queueMidi (controller (1, 7, 1));
+
+        auto first = makeGm2DefaultParts(), second = makeGm2DefaultParts();
+
+        for (auto& p : first)
+            p.level = 90;
+
+        for (auto& p : second)
+            p.level = 110;
+
+        h.processor.applyPartStates (first);
+        ASSERT_EQ (h.processor.getSynthState().parts[1].level, 90);
+
+        h.processor.applyPartStates (second);
+        EXPECT_EQ (h.processor.getSynthState().parts[1].level, 110) << "the second load";
+
+        h.processor.queueMidi (controller (2, 7, 33));
+        EXPECT_EQ (h.processor.getSynthState().parts[1].level, 33) << "the edit behind it";
+    }
+}
+
 TEST (QueuedState, EditsWaitingForAStoppedEngineAreSavedAndPlayedByItsStart)
 {
     // No synthesiser yet: a host that restores a project and lets the user

@@ -55,6 +55,34 @@ namespace
         return e;
     }
 
+    /** A block of 1024 frames, longer than the 512 announced: refused. */
+    tresult processRefused (Vst3Instance& instance, Vst::IParameterChanges* changes, Vst::IEventList* events)
+    {
+        std::vector<std::vector<float>> channels (8, std::vector<float> (1024));
+        std::vector<float*> pointers;
+
+        for (auto& ch : channels)
+            pointers.push_back (ch.data());
+
+        Vst::AudioBusBuffers buses[4] {};
+
+        for (int b = 0; b < 4; ++b)
+        {
+            buses[b].numChannels = 2;
+            buses[b].channelBuffers32 = pointers.data() + 2 * b;
+        }
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = 1024;
+        data.numOutputs = 4;
+        data.outputs = buses;
+        data.inputEvents = events;
+        data.inputParameterChanges = changes;
+        return instance.processor->process (data);
+    }
+
     std::vector<Vst::Event> nrpn (int channel, int msb, int lsb, int value)
     {
         return { cc (channel, 99, msb), cc (channel, 98, lsb), cc (channel, 6, value) };
@@ -207,33 +235,9 @@ namespace
 
             case Form::refusedBlock:
             case Form::pointsRefused:
-            {
-                std::vector<std::vector<float>> channels (8, std::vector<float> (1024));
-                std::vector<float*> pointers;
-
-                for (auto& ch : channels)
-                    pointers.push_back (ch.data());
-
-                Vst::AudioBusBuffers buses[4] {};
-
-                for (int b = 0; b < 4; ++b)
-                {
-                    buses[b].numChannels = 2;
-                    buses[b].channelBuffers32 = pointers.data() + 2 * b;
-                }
-
-                Vst::ProcessData data;
-                data.processMode = Vst::kRealtime;
-                data.symbolicSampleSize = Vst::kSample32;
-                data.numSamples = 1024;
-                data.numOutputs = 4;
-                data.outputs = buses;
-                data.inputEvents = &events;
-                data.inputParameterChanges = &changes;
-                EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
+                EXPECT_EQ (processRefused (instance, &changes, &events), kInvalidArgument);
                 instance.process (blockSize);
                 break;
-            }
         }
 
         instance.processUntil ((int) (before + 0.3 * instance.sampleRate));
@@ -372,5 +376,41 @@ TEST (Vst3PlayedAtOnce, SoundsAsTheSameEventsInAnOrdinaryBlock)
                 << "level " << rmsOf (heard.output) << " where the block gives " << rmsOf (reference.output);
             EXPECT_TRUE (heard.state == reference.state);
         }
+    }
+}
+
+TEST (Vst3PlayedAtOnce, WithTheEventInputOffControllerPointsPlayAsInABlock)
+{
+    // While the host keeps the event input off, a block plays the MIDI
+    // controller parameters and not the program parameters: so does a flush
+    // call, and a refused block.
+    const TestProductFolder product;
+
+    enum class Form { block, flush, refused };
+
+    for (const auto form : { Form::block, Form::flush, Form::refused })
+    {
+        SCOPED_TRACE ((int) form);
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, blockSize));
+        instance.component->activateBus (Vst::kEvent, Vst::kInput, 0, false);
+        instance.process (blockSize);
+
+        TestParameterChanges changes;
+        changes.queue (instance.emulationParameter (2, 7)).point (0, 20 / 127.0);
+        changes.queue (Vst3Ids::programChangeParamBase + 2).point (0, 40 / 127.0);
+
+        if (form == Form::block)
+            instance.process (blockSize, &changes);
+        else if (form == Form::flush)
+            EXPECT_EQ (instance.flush (&changes), kResultTrue);
+        else
+            EXPECT_EQ (processRefused (instance, &changes, nullptr), kInvalidArgument);
+
+        instance.process (blockSize);
+        const auto state = instance.synthState();
+        ASSERT_TRUE (state.has_value());
+        EXPECT_EQ (state->parts[2].level, 20);
+        EXPECT_EQ (state->parts[2].program, 0);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -960,6 +961,89 @@ TEST (Vst3Deactivation, FromInsideAProcessCallNeitherWaitsNorBreaks)
     const auto state = instance.synthState();
     ASSERT_TRUE (state.has_value());
     EXPECT_EQ (state->parts[0].level, 20);
+}
+
+TEST (Vst3Deactivation, FromInsideAProcessCallBesideAChangeOnAnotherThreadNeverHangs)
+{
+    // Two rule-breaking habits at once: the audio thread deactivates from
+    // inside its process calls while the message thread sets up processing,
+    // or deactivates and reactivates, again and again. Neither may wait for
+    // the other for ever: a stall of ten seconds ends the test process.
+    const TestProductFolder product;
+
+    for (const auto toggles : { false, true })
+    {
+        SCOPED_TRACE (toggles ? "the other thread deactivates and reactivates" : "the other thread sets up");
+        Vst3Instance instance;
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512));
+
+        std::atomic<bool> done { false };
+        std::atomic<int> steps { 0 }, finished { 0 };
+
+        std::thread audio ([&]
+        {
+            while (! done.load())
+            {
+                DeactivatingParameterChanges deactivating (*instance.component);
+                instance.process (512, &deactivating);
+                instance.component->setActive (true);
+                instance.output.clear();
+                ++steps;
+            }
+
+            ++finished;
+        });
+
+        std::thread message ([&]
+        {
+            while (! done.load())
+            {
+                if (toggles)
+                {
+                    instance.component->setActive (false);
+                    instance.component->setActive (true);
+                }
+                else
+                {
+                    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+                    instance.processor->setupProcessing (setup);
+                }
+
+                ++steps;
+            }
+
+            ++finished;
+        });
+
+        // Two seconds of it, then both threads end, unless they stall.
+        const auto start = std::chrono::steady_clock::now();
+        auto last = steps.load();
+        auto lastMoved = start;
+
+        while (finished.load() < 2)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            const auto now = std::chrono::steady_clock::now();
+
+            if (now - start > std::chrono::seconds (2))
+                done = true;
+
+            if (steps.load() != last)
+            {
+                last = steps.load();
+                lastMoved = now;
+            }
+            else if (now - lastMoved > std::chrono::seconds (10))
+            {
+                std::fprintf (stderr, "the two threads stalled for ten seconds after %d steps\n", last);
+                std::_Exit (1);
+            }
+        }
+
+        audio.join();
+        message.join();
+        EXPECT_GT (steps.load(), 10);
+    }
 }
 
 TEST (Vst3Deactivation, RacingProcessCallsBreaksNothing)
