@@ -572,12 +572,15 @@ TEST_F (HostParametersTest, AHostChangeMadeWhileATransferWaitsForRoomComesAfterI
         if (resetBetween)
             h.processor.requestReset();
 
-        for (int blocks = 0; blocks < 200; ++blocks)
+        // Blocks empty the queue before the timer's turn queues the transfer.
+        for (int ticks = 0; ticks < 3; ++ticks)
         {
+            h.drain();
             h.processor.queueWaitingTransfer();     // the timer's turn
             timerTick();
-            h.process();
         }
+
+        h.drain();
 
         timerTick();
 
