@@ -237,6 +237,10 @@ void SoundEngine::allocateRenderBuffers()
     passDryBuffers = {};
     fxBuffers = {};
     keysHeld = {};
+    dropDue();
+    partsRecut = 0;
+    eventRoom = eventRoomPerBlock;
+    voiceStartsLeft = voiceStartsPerBlock;
     partsSounding = allParts;
     partsBuffered = allParts;
     bufferedFrames = 0;     // a new synthesiser has rendered nothing
