@@ -117,13 +117,28 @@ TEST (SoundEndingStorm, NoVoiceOutlivesTheEndingAndTheSynthesiserLosesNoEvent)
 
         if (c.seconds == 0.0)
         {
-            MidiSequence all;
+            // As a host's flush call is played: blocks of no length, one
+            // after the other (a MidiBuffer takes a long time to fill with a
+            // great many messages at one position).
+            std::array<int, 16> at {};
 
-            for (int part = 1; part <= 16; ++part)
-                for (int at = 0; at < stormFrames; at += 1 + random.next (5))
-                    addStormMessage (all, c.storm, part, random);
+            for (bool more = true; more;)
+            {
+                MidiSequence share;
+                more = false;
 
-            running.render (0, all);
+                for (int part = 1; part <= 16; ++part)
+                {
+                    for (int n = 0; n < 32 && at[(size_t) part - 1] < stormFrames; ++n)
+                    {
+                        at[(size_t) part - 1] += 1 + random.next (5);
+                        addStormMessage (share, c.storm, part, random);
+                        more = true;
+                    }
+                }
+
+                running.render (0, share);
+            }
         }
         else
         {
