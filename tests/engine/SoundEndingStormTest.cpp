@@ -84,8 +84,8 @@ TEST (SoundEndingStorm, NoVoiceOutlivesTheEndingAndTheSynthesiserLosesNoEvent)
         { "all sound off among notes, panic",            Storm::allSoundOff, Ending::panic,            0.5, 1 },
         { "all notes off among notes, panic",            Storm::allNotesOff, Ending::panic,            0.5, 2 },
         { "all sound off among notes, GM2 reset",        Storm::allSoundOff, Ending::gm2Reset,         0.5, 3 },
-        { "notes struck and let go, notes off and wait", Storm::notes,       Ending::notesOffThenWait, 0.5, 4 },
-        { "all notes off among notes, notes off and wait", Storm::allNotesOff, Ending::notesOffThenWait, 0.5, 5 },
+        { "all sound off among notes, notes off and wait", Storm::allSoundOff, Ending::notesOffThenWait, 0.5, 4 },
+        { "all notes off at one instant, notes off and wait", Storm::allNotesOff, Ending::notesOffThenWait, 0.0, 5 },
         { "all sound off at one instant, panic",         Storm::allSoundOff, Ending::panic,            0.0, 6 },
         { "notes at one instant, GM2 reset",             Storm::notes,       Ending::gm2Reset,         0.0, 7 },
     };
