@@ -245,8 +245,8 @@ public:
     // its channel through the same event queue as the offsets above, and a
     // host's automation can send them every few frames: they too wait here
     // and are given once each, the last value only, right before the
-    // synthesiser renders a block, or before a message that would read or
-    // reset them (a note, a reset of all controllers).
+    // synthesiser renders a block, or before a note that would read them. A
+    // reset of all controllers drops those it resets.
     enum ChannelController { wheel, volume, pan, expression, bend, pressure, numChannelControllers };
     std::array<std::array<int, numChannelControllers>, numParts> controllersDue {};
     std::array<uint32_t, numParts> controllersDueMask {};
