@@ -240,7 +240,6 @@ void SoundEngine::allocateRenderBuffers()
     dropDue();
     partsRecut = 0;
     eventRoom = eventRoomPerBlock;
-    voiceStartsLeft = voiceStartsPerBlock;
     partsSounding = allParts;
     partsBuffered = allParts;
     bufferedFrames = 0;     // a new synthesiser has rendered nothing

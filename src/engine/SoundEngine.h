@@ -305,7 +305,7 @@ public:
 
     // [lock] The room left in the synthesiser's event queue (16,384 events,
     // 64 per voice of polyphony) until it next renders, for what the engine
-    // gives from partsDue, and the voices it may still start. Measured with
+    // gives from partsDue. Measured with
     // FluidSynth 2.3.1 and FluidR3: a voice start takes 49 events; all sound
     // off, all notes off and most controllers one per voice of the channel
     // (every time, until the voice has ended), a reset of all controllers
@@ -317,10 +317,8 @@ public:
     // so at most the 256 voices that played before end in one block, as
     // many as its finished-voice array holds.
     static constexpr int eventRoomPerBlock = 14336;
-    static constexpr int voiceStartsPerBlock = maxVoices;
     static constexpr int eventsPerVoiceStart = 50;
     int eventRoom = eventRoomPerBlock;
-    int voiceStartsLeft = voiceStartsPerBlock;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats

@@ -654,9 +654,11 @@ void SoundEngine::giveDue (int part, bool rendering) noexcept
         keepCut (part);
     }
 
+    // A note-on after the cut silences the cut voices one by one: two
+    // events each.
     if (due.cut)
     {
-        if (! takeRoom (voices))
+        if (! takeRoom (3 * voices))
             return;
 
         fluid->fluid_synth_all_sounds_off (synth, part);
@@ -684,23 +686,20 @@ void SoundEngine::giveDue (int part, bool rendering) noexcept
         if (eventRoom < 4 * eventsPerVoiceStart)
             return false;
 
-        // Once as many voices started as the polyphony, the synthesiser
-        // refuses the notes of the same instant, as it takes over no voice
-        // that has not sounded yet: they are refused here.
-        if (voiceStartsLeft <= 0)
-        {
-            due.keys[word] &= ~keyBit;
-            due.releaseAfter[word] &= ~keyBit;
-            return true;
-        }
+        // Between renders, a note starts only where the synthesiser has
+        // voices to spare: a later all sound off in the same block would end
+        // it there, and with every voice taken that is one voice more
+        // ending in the block than its finished-voice array holds. It waits
+        // for the render instead, where nothing ends it before it sounds.
+        const auto before = fluid->fluid_synth_get_active_voice_count (synth);
+
+        if (! rendering && before + 4 > maxVoices)
+            return false;
 
         due.keys[word] &= ~keyBit;
         giveControllers (part);
-        const auto before = fluid->fluid_synth_get_active_voice_count (synth);
         noteOn (part, key, due.velocity[(size_t) key]);
-        const auto started = juce::jmax (0, fluid->fluid_synth_get_active_voice_count (synth) - before);
-        voiceStartsLeft -= started;
-        eventRoom -= started * eventsPerVoiceStart;
+        eventRoom -= juce::jmax (0, fluid->fluid_synth_get_active_voice_count (synth) - before) * eventsPerVoiceStart;
 
         // Right before a render, the notes let go at once are let go after
         // every note has started: the synthesiser would take over a voice
@@ -906,9 +905,14 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             return;
         }
 
-        // Letting go of the pedals releases voices.
+        // Letting go of the pedals releases voices: one event for each the
+        // pedal held, taken from the room for what waits (all notes off with
+        // a pedal down makes every voice of the part one the pedal holds).
         case 64:
         case 66:
+            if (v < 64)
+                eventRoom -= juce::jmin (maxVoices, fluid->fluid_synth_get_active_voice_count (synth));
+
             passOn();
             keepCut (part);
             return;

@@ -352,7 +352,6 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
         if (newBlock)
         {
             eventRoom = eventRoomPerBlock;
-            voiceStartsLeft = voiceStartsPerBlock;
         }
 
         clock.lap (StageTimes::synthesis);

@@ -31,18 +31,21 @@ namespace
         int next (int range) { state = state * 1664525u + 1013904223u; return (int) ((state >> 8) % (uint32_t) range); }
     };
 
-    enum class Storm { allSoundOff, allNotesOff, notes };
+    enum class Storm { allSoundOff, allNotesOff, notes, pedal };
     enum class Ending { panic, notesOffThenWait, gm2Reset };
 
     /** One message of a part's storm: one in eight ends the sound (storms of
         CC120 or CC123), the others strike keys; a storm of notes lets go of
-        every other key it strikes. */
+        every other key it strikes, a storm of pedal strokes presses or lets
+        go of the sustain pedal every other time among its CC120s. */
     void addStormMessage (MidiSequence& block, Storm storm, int part, Lcg& random)
     {
         const auto key = 36 + random.next (60);
 
         if (storm != Storm::notes && random.next (8) == 0)
-            block.cc (part, storm == Storm::allSoundOff ? 120 : 123, 0);
+            block.cc (part, storm == Storm::allNotesOff ? 123 : 120, 0);
+        else if (storm == Storm::pedal && random.next (2) == 0)
+            block.cc (part, 64, random.next (2) * 127);
         else if (storm == Storm::notes && random.next (2) == 0)
             block.noteOff (part, key);
         else
@@ -88,6 +91,7 @@ TEST (SoundEndingStorm, NoVoiceOutlivesTheEndingAndTheSynthesiserLosesNoEvent)
         { "all notes off at one instant, notes off and wait", Storm::allNotesOff, Ending::notesOffThenWait, 0.0, 5 },
         { "all sound off at one instant, panic",         Storm::allSoundOff, Ending::panic,            0.0, 6 },
         { "notes at one instant, GM2 reset",             Storm::notes,       Ending::gm2Reset,         0.0, 7 },
+        { "all sound off among pedal strokes, panic",    Storm::pedal,       Ending::panic,            0.5, 8 },
     };
 
     for (const auto& c : cases)
