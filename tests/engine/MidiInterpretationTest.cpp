@@ -879,13 +879,13 @@ TEST_F (MidiInterpretation, Nrpn88_127DropsTheControllersStillDueBeforeIt)
     // Expression and bend sent in the reset's block wait to be given with
     // the synthesiser's next block; the reset must not let them through. A
     // note struck after it sounds as after a reset alone.
-    const auto afterReset = play (MidiSequence().nrpn (1, 88, 127, 0).noteOn (1, 69), 0, 0.3);
+    const auto afterReset = play (MidiSequence().nrpn (1, 88, 127, 0).noteOn (1, 69), 0, 0.5);
     ASSERT_GT (afterReset.level(), 0.01);
 
     restart();
-    const auto withControllersBefore = play (MidiSequence().cc (1, 11, 5).pitchBend (1, 0).nrpn (1, 88, 127, 0).noteOn (1, 69), 0, 0.3);
+    const auto withControllersBefore = play (MidiSequence().cc (1, 11, 5).pitchBend (1, 0).nrpn (1, 88, 127, 0).noteOn (1, 69), 0, 0.5);
     EXPECT_NEAR (withControllersBefore.level() / afterReset.level(), 1.0, 0.01);
-    EXPECT_NEAR (pitch (withControllersBefore), pitch (afterReset), 5.0) << "a bend down two semitones would be 50 Hz lower";
+    EXPECT_NEAR (pitch (withControllersBefore), pitch (afterReset), 0.5) << "a bend down two semitones would be 48 Hz lower";
 }
 
 TEST_F (MidiInterpretation, Nrpn88_127ResetsToGm2AndKeepsMuteSoloOutputsAndBank)
