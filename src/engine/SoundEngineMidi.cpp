@@ -231,14 +231,10 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
                                             || d1 == 121 || d1 == 123 || d1 == 126 || d1 == 127));
 
     // A parameter selection touches no voice, but must come after a reset
-    // of all controllers that waits, which closes the selection; the GM2
-    // reset ends every sound: what waits is dropped, not given.
-    const auto& selection = rpnStates[(size_t) part];
+    // of all controllers that waits, which closes the selection.
     const bool selects = type == 0xb0 && d1 >= 98 && d1 <= 101 && ! partsDue[(size_t) part].reset;
-    const bool resetsAll = type == 0xb0 && d1 == 6 && selection.nrpn
-                        && selection.parameterMsb == privateNrpnMsb && selection.parameterLsb == 127;
 
-    if (! joinsDue && ! selects && ! resetsAll && (partsWithDue & (1u << part)) != 0)
+    if (! joinsDue && ! selects && (partsWithDue & (1u << part)) != 0)
         giveDue (part, false);
 
     switch (type)
