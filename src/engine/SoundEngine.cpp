@@ -240,6 +240,7 @@ void SoundEngine::allocateRenderBuffers()
     dropDue();
     partsRecut = 0;
     eventRoom = eventRoomPerBlock;
+    partVoicesRead = false;
     partsSounding = allParts;
     partsBuffered = allParts;
     bufferedFrames = 0;     // a new synthesiser has rendered nothing

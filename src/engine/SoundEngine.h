@@ -319,6 +319,12 @@ public:
     static constexpr int eventRoomPerBlock = 14336;
     static constexpr int eventsPerVoiceStart = 50;
     int eventRoom = eventRoomPerBlock;
+
+    // [lock] The voices the synthesiser lists per part, read once between
+    // two renders when something waits, counting the voices started since:
+    // what the messages that end or reset a part's sound cost.
+    std::array<int, numParts> partVoices {};
+    bool partVoicesRead = false;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
@@ -414,6 +420,7 @@ private:
     void letGo (int part, int key) noexcept;
     PartDue& markDue (int part) noexcept;
     bool takeRoom (int events) noexcept;
+    int voicesOf (int part) noexcept;
     void giveDue (int part, bool rendering) noexcept;
     void giveAllDue() noexcept;
     void dropDue() noexcept;

@@ -589,6 +589,30 @@ void SoundEngine::letGo (int part, int d1) noexcept
     keepCut (part);
 }
 
+int SoundEngine::voicesOf (int part) noexcept
+{
+    if (! partVoicesRead)
+    {
+        partVoices.fill (0);
+        fluid->fluid_synth_get_voicelist (synth, voiceList.data(), maxVoices, -1);
+
+        for (auto* voice : voiceList)
+        {
+            if (voice == nullptr)
+                break;
+
+            const auto channel = fluid->fluid_voice_get_channel (voice);
+
+            if (juce::isPositiveAndBelow (channel, numParts))
+                ++partVoices[(size_t) channel];
+        }
+
+        partVoicesRead = true;
+    }
+
+    return partVoices[(size_t) part];
+}
+
 SoundEngine::PartDue& SoundEngine::markDue (int part) noexcept
 {
     partsWithDue |= 1u << part;
@@ -610,9 +634,8 @@ void SoundEngine::giveDue (int part, bool rendering) noexcept
     auto& due = partsDue[(size_t) part];
 
     // What ends or resets the sound costs about one event per voice of the
-    // channel (nine for a reset); the count of active voices, which runs
-    // ahead of the voices that sound, bounds that.
-    const auto voices = (partsWithDue & bit) != 0 ? juce::jmin (maxVoices, fluid->fluid_synth_get_active_voice_count (synth)) : 0;
+    // channel (nine for a reset).
+    const auto voices = (partsWithDue & bit) != 0 && (due.reset || due.mode || due.notesOff || due.cut) ? voicesOf (part) : 0;
 
     if (due.reset)
     {
@@ -695,7 +718,9 @@ void SoundEngine::giveDue (int part, bool rendering) noexcept
         due.keys[word] &= ~keyBit;
         giveControllers (part);
         noteOn (part, key, due.velocity[(size_t) key]);
-        eventRoom -= juce::jmax (0, fluid->fluid_synth_get_active_voice_count (synth) - before) * eventsPerVoiceStart;
+        const auto started = juce::jmax (0, fluid->fluid_synth_get_active_voice_count (synth) - before);
+        eventRoom -= started * eventsPerVoiceStart;
+        partVoices[(size_t) part] += started;
 
         // Right before a render, the notes let go at once are let go after
         // every note has started: the synthesiser would take over a voice
@@ -907,7 +932,7 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
         case 64:
         case 66:
             if (v < 64)
-                eventRoom -= juce::jmin (maxVoices, fluid->fluid_synth_get_active_voice_count (synth));
+                eventRoom -= voicesOf (part);
 
             passOn();
             keepCut (part);

@@ -352,6 +352,7 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
         if (newBlock)
         {
             eventRoom = eventRoomPerBlock;
+            partVoicesRead = false;
         }
 
         clock.lap (StageTimes::synthesis);
