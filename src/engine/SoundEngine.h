@@ -305,17 +305,17 @@ public:
 
     // [lock] The room left in the synthesiser's event queue (16,384 events,
     // 64 per voice of polyphony) until it next renders, for what the engine
-    // gives from partsDue. Measured with
+    // gives from partsDue and for letting go of pedals. Measured with
     // FluidSynth 2.3.1 and FluidR3: a voice start takes 49 events; all sound
     // off, all notes off and most controllers one per voice of the channel
     // (every time, until the voice has ended), a reset of all controllers
-    // nine. The rest of the queue is kept for note-offs, pedals, the
-    // controllers and offsets due, and drum and envelope edits. The
-    // synthesiser itself starts no more voices between two blocks than its
-    // polyphony (it takes over no voice that has not sounded yet), and a
-    // voice started right before it renders does not end in the same block:
-    // so at most the 256 voices that played before end in one block, as
-    // many as its finished-voice array holds.
+    // nine. The rest of the queue is kept for note-offs, the controllers and
+    // offsets due, and drum and envelope edits. The synthesiser itself starts
+    // no more voices between two blocks than its polyphony (it takes over no
+    // voice that has not sounded yet). A voice started right before it
+    // renders does not end in the same block, and one started between
+    // renders only while voices are to spare: so no more voices end in one
+    // block than the 256 its finished-voice array holds.
     static constexpr int eventRoomPerBlock = 14336;
     static constexpr int eventsPerVoiceStart = 50;
     int eventRoom = eventRoomPerBlock;

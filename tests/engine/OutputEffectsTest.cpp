@@ -96,7 +96,7 @@ TEST (OutputEffects, ChorusAddsAModulatedCopyOfTheSend)
     EXPECT_GT (decibels (highest / lowest), 1.0);
 }
 
-TEST (OutputEffects, ForgettingTheTailsLeavesNoReverbChorusOrEqualiserState)
+TEST (OutputEffects, ForgettingTheTailsLeavesNoReverbOrChorus)
 {
     // A deactivation plays the panic in a block of no length and forgets the
     // tails: the next run starts in silence, whichever effect the part fed.
