@@ -13,6 +13,15 @@ struct RpnState
     bool nrpn         = false;  // the last selection was non-registered
     int  dataMsb      = 0;      // last data-entry MSB of a registered parameter
 
+    /** No parameter selected: the null RPN, as a reset of all controllers
+        leaves it. */
+    void deselect() noexcept
+    {
+        parameterMsb = 127;
+        parameterLsb = 127;
+        nrpn = false;
+    }
+
     /** A data entry (CC6 or CC38) for the registered parameter selected,
         where it is one that the part holds: pitch-bend range, fine and
         coarse tuning, modulation depth range. The MSB is kept for an LSB

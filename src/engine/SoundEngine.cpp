@@ -239,6 +239,10 @@ void SoundEngine::allocateRenderBuffers()
     passDryBuffers = {};
     fxBuffers = {};
     keysHeld = {};
+    dropDue();
+    partsRecut = 0;
+    eventRoom = eventRoomPerBlock;
+    partVoicesRead = false;
     partsSounding = allParts;
     partsBuffered = allParts;
     bufferedFrames = 0;     // a new synthesiser has rendered nothing

@@ -280,8 +280,8 @@ public:
     // its channel through the same event queue as the offsets above, and a
     // host's automation can send them every few frames: they too wait here
     // and are given once each, the last value only, right before the
-    // synthesiser renders a block, or before a message that would read or
-    // reset them (a note, a reset of all controllers).
+    // synthesiser renders a block, or before a note that would read them. A
+    // reset of all controllers drops those it resets.
     enum ChannelController { wheel, volume, pan, expression, bend, pressure, numChannelControllers };
     std::array<std::array<int, numChannelControllers>, numParts> controllersDue {};
     std::array<uint32_t, numParts> controllersDueMask {};
@@ -306,6 +306,60 @@ public:
     // turn them back into their releases (keepCut). A note-on silences the
     // cut voices one by one instead (silenceCutVoices).
     uint32_t partsCut = 0;
+
+    // [lock] Bit p: part p was cut, then something let its keys or pedals
+    // go before the synthesiser rendered; it is cut again once, right
+    // before the synthesiser renders, however many did.
+    uint32_t partsRecut = 0;
+
+    // [lock] What the synthesiser is still to be given of a part's notes and
+    // of the messages that end or reset its sound. The synthesiser takes
+    // every message between two of its 64-frame blocks at one instant, and
+    // holds only so many voice events and so many voices ending in one
+    // block: a voice whose events it loses sounds for ever. So note-ons wait
+    // here, key by key, until right before the synthesiser renders (when
+    // they would start anyway), and all sound off, all notes off, a reset
+    // of all controllers and a change of play mode wait as flags, each given
+    // once however often it came. A note-on that a later all sound off ends
+    // is never started; one that all notes off or a change of mode lets go
+    // starts and is let go at once. Whatever else the part is sent is played
+    // after what waits here (giveDue); only where the block's room for
+    // voice events is spent does some of it wait for a later block.
+    struct PartDue
+    {
+        std::array<uint64_t, 2> keys {};            // bit k: a note-on is due on key k
+        std::array<uint64_t, 2> releaseAfter {};    // of those, let go at the same instant
+        std::array<uint64_t, 2> startedToRelease {};// started right before a render, let go after every start
+        std::array<uint8_t, numKeys> velocity {};
+        int lastKey = 0;                            // the latest note-on due, given last
+        bool reset = false, mode = false, notesOff = false, cut = false;
+    };
+
+    std::array<PartDue, numParts> partsDue {};
+    uint32_t partsWithDue = 0;                      // bit p: partsDue[p] holds something
+
+    // [lock] The room left in the synthesiser's event queue (16,384 events,
+    // 64 per voice of polyphony) until it next renders, for what the engine
+    // gives from partsDue and for letting go of pedals. Measured with
+    // FluidSynth 2.3.1 and FluidR3: a voice start takes 49 events; all sound
+    // off, all notes off and most controllers one per voice of the channel
+    // (every time, until the voice has ended), a reset of all controllers
+    // nine. The rest of the queue is kept for note-offs, the controllers and
+    // offsets due, and drum and envelope edits. The synthesiser itself starts
+    // no more voices between two blocks than its polyphony (it takes over no
+    // voice that has not sounded yet). A voice started right before it
+    // renders does not end in the same block, and one started between
+    // renders only while voices are to spare: so no more voices end in one
+    // block than the 256 its finished-voice array holds.
+    static constexpr int eventRoomPerBlock = 14336;
+    static constexpr int eventsPerVoiceStart = 50;
+    int eventRoom = eventRoomPerBlock;
+
+    // [lock] The voices the synthesiser lists per part, read once between
+    // two renders when something waits, counting the voices started since:
+    // what the messages that end or reset a part's sound cost.
+    std::array<int, numParts> partVoices {};
+    bool partVoicesRead = false;
     std::array<std::atomic<int>, numParts> partOutput {};   // 0..3, writers clamp
 
     std::vector<float> dryStorage;                          // 32 blocks of 512 floats
@@ -398,6 +452,13 @@ private:
     bool soundFontNrpn (int part, int value) noexcept;
     void measureSoundFontNrpnScales();
     void keepCut (int part) noexcept;
+    void letGo (int part, int key) noexcept;
+    PartDue& markDue (int part) noexcept;
+    bool takeRoom (int events) noexcept;
+    int voicesOf (int part) noexcept;
+    void giveDue (int part, bool rendering) noexcept;
+    void giveAllDue() noexcept;
+    void dropDue() noexcept;
     void silenceCutVoices (int part, int key) noexcept;
     void setChannelMode (int part) noexcept;
 

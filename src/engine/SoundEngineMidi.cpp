@@ -112,6 +112,7 @@ void SoundEngine::applySilencing() noexcept
 
             fluid->fluid_synth_all_sounds_off (synth, part);
             partsCut |= 1u << part;
+            partsDue[(size_t) part].keys = {};
         }
 
         silenced[(size_t) part] = silence;
@@ -139,30 +140,53 @@ void SoundEngine::interpretEvent (const uint8_t* data, int numBytes) noexcept
     // sounding until the voice list is next read.
     partsSounding |= 1u << part;
 
-    switch (status & 0xf0)
+    // Notes, the messages that end or reset the sound and the controllers
+    // given once per block wait or join what waits; anything else comes
+    // after what waits for its part.
+    const auto type = status & 0xf0;
+    const bool joinsDue = type == 0x80 || type == 0x90 || type == 0xd0 || type == 0xe0
+                       || (type == 0xb0 && (d1 == 1 || d1 == 7 || d1 == 10 || d1 == 11 || d1 == 120
+                                            || d1 == 121 || d1 == 123 || d1 == 126 || d1 == 127));
+
+    // A parameter selection touches no voice, but must come after a reset
+    // of all controllers that waits, which closes the selection.
+    const bool selects = type == 0xb0 && d1 >= 98 && d1 <= 101 && ! partsDue[(size_t) part].reset;
+
+    if (! joinsDue && ! selects && (partsWithDue & (1u << part)) != 0)
+        giveDue (part, false);
+
+    switch (type)
     {
         case 0x90:
-            // A note reads the channel's controllers: a note-on as it starts
-            // its voices, a note-off where it goes back to a key still held.
-            giveControllers (part);
-
             if (d2 > 0)
             {
-                noteOn (part, d1, d2);
+                if (! silenced[(size_t) part])
+                {
+                    auto& due = markDue (part);
+                    const auto bit = uint64_t (1) << (d1 & 63);
+                    due.keys[(size_t) (d1 >> 6)] |= bit;
+                    due.releaseAfter[(size_t) (d1 >> 6)] &= ~bit;
+                    due.velocity[(size_t) d1] = (uint8_t) d2;
+                    due.lastKey = d1;
+                }
+
                 break;
             }
             [[fallthrough]];
 
         case 0x80:
         {
-            giveControllers (part);
-
-            // Note-offs are never dropped: a note may have started before its
+            // A note-on still due is let go right after it starts. Other
+            // note-offs are never dropped: a note may have started before its
             // part was silenced.
-            const auto key = mapKey (part, d1);
-            fluid->fluid_synth_noteoff (synth, part, key);
-            keysHeld[(size_t) part].reset ((size_t) key);
-            keepCut (part);
+            auto& due = partsDue[(size_t) part];
+            const auto bit = uint64_t (1) << (d1 & 63);
+
+            if ((due.keys[(size_t) (d1 >> 6)] & bit) != 0)
+                due.releaseAfter[(size_t) (d1 >> 6)] |= bit;
+            else
+                letGo (part, d1);
+
             break;
         }
 
@@ -386,6 +410,11 @@ void SoundEngine::giveChannelGens() noexcept
 {
     for (int part = 0; part < numParts; ++part)
     {
+        // A part whose reset of all controllers still waits keeps what is
+        // due for after it.
+        if (partsDue[(size_t) part].reset)
+            continue;
+
         giveControllers (part);
 
         auto& due = channelGensDueMask[(size_t) part];
@@ -400,9 +429,9 @@ void SoundEngine::giveChannelGens() noexcept
             if (reset || fluid->fluid_synth_get_gen (synth, part, generator) != value)
                 fluid->fluid_synth_set_gen (synth, part, generator, value);
         }
-    }
 
-    partsGensReset = 0;
+        partsGensReset &= ~(1u << part);
+    }
 }
 
 void SoundEngine::dropChannelGens (int part) noexcept
@@ -462,9 +491,215 @@ void SoundEngine::keepCut (int part) noexcept
 {
     // All sound off only marks voices to finish until the synthesiser renders
     // a block of its own; whatever lets keys go before then would turn them
-    // back into their releases. Cut again.
+    // back into their releases. Cut again, once, before it renders.
     if ((partsCut & (1u << part)) != 0)
+        partsRecut |= 1u << part;
+}
+
+void SoundEngine::letGo (int part, int d1) noexcept
+{
+    // A note-off reads the channel's controllers where it goes back to a key
+    // still held (mono or legato play).
+    giveControllers (part);
+    const auto key = mapKey (part, d1);
+    fluid->fluid_synth_noteoff (synth, part, key);
+    keysHeld[(size_t) part].reset ((size_t) key);
+    keepCut (part);
+}
+
+int SoundEngine::voicesOf (int part) noexcept
+{
+    if (! partVoicesRead)
+    {
+        partVoices.fill (0);
+        fluid->fluid_synth_get_voicelist (synth, voiceList.data(), maxVoices, -1);
+
+        for (auto* voice : voiceList)
+        {
+            if (voice == nullptr)
+                break;
+
+            const auto channel = fluid->fluid_voice_get_channel (voice);
+
+            if (juce::isPositiveAndBelow (channel, numParts))
+                ++partVoices[(size_t) channel];
+        }
+
+        partVoicesRead = true;
+    }
+
+    return partVoices[(size_t) part];
+}
+
+SoundEngine::PartDue& SoundEngine::markDue (int part) noexcept
+{
+    partsWithDue |= 1u << part;
+    return partsDue[(size_t) part];
+}
+
+bool SoundEngine::takeRoom (int events) noexcept
+{
+    if (events > eventRoom)
+        return false;
+
+    eventRoom -= events;
+    return true;
+}
+
+void SoundEngine::giveDue (int part, bool rendering) noexcept
+{
+    const auto bit = 1u << part;
+    auto& due = partsDue[(size_t) part];
+
+    // What ends or resets the sound costs about one event per voice of the
+    // channel (nine for a reset).
+    const auto voices = (partsWithDue & bit) != 0 && (due.reset || due.mode || due.notesOff || due.cut) ? voicesOf (part) : 0;
+
+    if (due.reset)
+    {
+        if (! takeRoom (10 * voices))
+            return;
+
+        // The reset zeroes the synthesiser's portamento time, which the part
+        // keeps: given back.
+        fluid->fluid_synth_cc (synth, part, 121, 0);
+        fluid->fluid_synth_cc (synth, part, 5, parts[(size_t) part].portamentoTime);
+        fluid->fluid_synth_pitch_wheel_sens (synth, part, parts[(size_t) part].bendRange);
+        due.reset = false;
+        keepCut (part);
+    }
+
+    // Setting a channel's mode lets go of its notes, and of no other's.
+    if (due.mode)
+    {
+        if (! takeRoom (3 * voices))
+            return;
+
+        fluid->fluid_synth_all_notes_off (synth, part);
+        applyChannelMode (part);
+        due.mode = false;
+        keepCut (part);
+    }
+
+    if (due.notesOff)
+    {
+        if (! takeRoom (voices))
+            return;
+
+        fluid->fluid_synth_all_notes_off (synth, part);
+        due.notesOff = false;
+        keepCut (part);
+    }
+
+    // A note-on after the cut silences the cut voices one by one: two
+    // events each.
+    if (due.cut)
+    {
+        if (! takeRoom (3 * voices))
+            return;
+
         fluid->fluid_synth_all_sounds_off (synth, part);
+        due.cut = false;
+        partsCut |= bit;
+        partsRecut &= ~bit;
+    }
+
+    // Cut again right before the synthesiser renders, not at every message
+    // that lets go: one pass over the part's voices per block.
+    if (rendering && (partsRecut & bit) != 0)
+    {
+        partsRecut &= ~bit;
+
+        if ((partsCut & bit) != 0)
+            fluid->fluid_synth_all_sounds_off (synth, part);
+    }
+
+    // The note-ons due, the latest last: in mono play it is the one heard.
+    auto start = [&] (int key)
+    {
+        const auto word = (size_t) (key >> 6);
+        const auto keyBit = uint64_t (1) << (key & 63);
+
+        if (eventRoom < 4 * eventsPerVoiceStart)
+            return false;
+
+        // Between renders, a note starts only where the synthesiser has
+        // voices to spare: a later all sound off in the same block would end
+        // it there, and with every voice taken that is one voice more
+        // ending in the block than its finished-voice array holds. It waits
+        // for the render instead, where nothing ends it before it sounds.
+        const auto before = fluid->fluid_synth_get_active_voice_count (synth);
+
+        if (! rendering && before + 4 > maxVoices)
+            return false;
+
+        due.keys[word] &= ~keyBit;
+        giveControllers (part);
+        noteOn (part, key, due.velocity[(size_t) key]);
+        const auto started = juce::jmax (0, fluid->fluid_synth_get_active_voice_count (synth) - before);
+        eventRoom -= started * eventsPerVoiceStart;
+        partVoices[(size_t) part] += started;
+
+        // Right before a render, the notes let go at once are let go after
+        // every note has started: the synthesiser would take over a voice
+        // let go before the others start.
+        if ((due.releaseAfter[word] & keyBit) != 0)
+        {
+            due.releaseAfter[word] &= ~keyBit;
+
+            if (rendering)
+                due.startedToRelease[word] |= keyBit;
+            else
+                letGo (part, key);
+        }
+
+        return true;
+    };
+
+    const auto last = due.lastKey;
+    const bool lastDue = (due.keys[(size_t) (last >> 6)] >> (last & 63) & 1u) != 0;
+    due.keys[(size_t) (last >> 6)] &= ~(uint64_t (1) << (last & 63));
+
+    for (size_t word = 0; word < due.keys.size(); ++word)
+    {
+        while (due.keys[word] != 0)
+        {
+            if (! start ((int) word * 64 + std::countr_zero (due.keys[word])))
+                break;
+        }
+    }
+
+    if (lastDue)
+    {
+        due.keys[(size_t) (last >> 6)] |= uint64_t (1) << (last & 63);
+        start (last);
+    }
+
+    if ((due.keys[0] | due.keys[1]) == 0 && ! (due.reset || due.mode || due.notesOff || due.cut))
+        partsWithDue &= ~bit;
+}
+
+void SoundEngine::giveAllDue() noexcept
+{
+    for (auto waiting = partsWithDue | partsRecut; waiting != 0; waiting &= waiting - 1)
+        giveDue (std::countr_zero (waiting), true);
+
+    for (int part = 0; part < numParts; ++part)
+    {
+        auto& keys = partsDue[(size_t) part].startedToRelease;
+
+        for (size_t word = 0; word < keys.size(); ++word)
+        {
+            for (; keys[word] != 0; keys[word] &= keys[word] - 1)
+                letGo (part, (int) word * 64 + std::countr_zero (keys[word]));
+        }
+    }
+}
+
+void SoundEngine::dropDue() noexcept
+{
+    partsDue.fill (PartDue {});
+    partsWithDue = 0;
 }
 
 void SoundEngine::silenceCutVoices (int part, int key) noexcept
@@ -476,6 +711,7 @@ void SoundEngine::silenceCutVoices (int part, int key) noexcept
     // release can only fade them out within the synthesiser's next block.
     // The new note's voices are spared: those it started, and in legato play
     // the held ones it carries on in.
+    partsRecut &= ~(1u << part);
     unsigned int newId = 0;
     const bool started = findNoteVoices (part, key, newId) != nullptr;
     const bool mono = parts[(size_t) part].mono;
@@ -541,12 +777,16 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
         // lets go of its notes, and every other part plays on.
         case 126:
         case 127:
-            fluid->fluid_synth_all_notes_off (synth, part);
+        {
+            // Given with what waits (giveDue); the notes due are let go as
+            // they start, as the change lets go of every note.
             p.mono = c == 126;
-            applyChannelMode (part);
-            keepCut (part);
+            auto& due = markDue (part);
+            due.mode = true;
+            due.releaseAfter = due.keys;
             packPart (part);
             return;
+        }
 
         case 1:
             modWheel[(size_t) part] = v;
@@ -556,15 +796,18 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
 
         case 121:
         {
-            // The synthesiser's reset lets go of the pedals. Volume and pan
-            // outlive it: what is due is given first, for it to reset.
+            // The synthesiser's reset waits with the notes (giveDue), given
+            // once however often it came. The controllers due before it are
+            // reset by it, but volume and pan, which outlive it; those that
+            // come after it are given after it. Like GM2 and the synthesiser,
+            // the reset closes the parameter selection.
             modWheel[(size_t) part] = 0;
-            giveControllers (part);
-            passOn();
+            controllersDueMask[(size_t) part] &= (1u << volume) | (1u << pan);
+            markDue (part).reset = true;
+            rpn.deselect();
             dropChannelGens (part);
             partsGensReset |= 1u << part;
             soundFontNrpnSelect[(size_t) part] = 0;
-            keepCut (part);
 
             // The synthesiser's reset of all controllers also clears the
             // channel's generator offsets, which carry the part's sound
@@ -579,17 +822,36 @@ void SoundEngine::controlChange (int part, int c, int v) noexcept
             // synthesiser's portamento time, which the part keeps like its
             // other settings: give that back, and publish what now plays.
             p.portamento = false;
-            fluid->fluid_synth_cc (synth, part, 5, p.portamentoTime);
             packPart (part);
             return;
         }
 
-        case 120: passOn(); partsCut |= 1u << part; return;
+        case 120:
+        {
+            // The note-ons due would end unheard: they never start.
+            auto& due = markDue (part);
+            due.keys = {};
+            due.releaseAfter = {};
+            due.cut = true;
+            return;
+        }
 
-        // Letting go of every key, or of the pedals, releases voices.
+        case 123:
+        {
+            auto& due = markDue (part);
+            due.notesOff = true;
+            due.releaseAfter = due.keys;
+            return;
+        }
+
+        // Letting go of the pedals releases voices: one event for each the
+        // pedal held, taken from the room for what waits (all notes off with
+        // a pedal down makes every voice of the part one the pedal holds).
         case 64:
         case 66:
-        case 123:
+            if (v < 64)
+                eventRoom -= voicesOf (part);
+
             passOn();
             keepCut (part);
             return;
@@ -879,6 +1141,9 @@ void SoundEngine::resetGm2Parts() noexcept
     channelGensDueMask.fill (0);
     controllersDueMask.fill (0);
     soundFontNrpnSelect.fill (0);
+
+    // It ends every sound and resets every part: nothing waits past it.
+    dropDue();
 
     // The synthesiser now plays the default system settings: the next block
     // applies whatever the word holds (applySystemSettings).

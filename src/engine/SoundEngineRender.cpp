@@ -288,7 +288,8 @@ void SoundEngine::listenForLiveParts() noexcept
         heard |= juce::isPositiveAndBelow (channel, numParts) ? 1u << channel : allParts;
     }
 
-    partsSounding = heard;
+    // A part whose notes wait starts them before the synthesiser renders.
+    partsSounding = heard | partsWithDue;
 }
 
 void SoundEngine::synthesise (int frames, float** dry, const float** sends, StageTimes::Clock& clock) noexcept
@@ -317,10 +318,14 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
         // carry the part's sends, the right halves are never read.
         partsLive = skipSilentParts ? partsSounding | (bufferedFrames > 0 ? partsBuffered : 0u) : allParts;
 
-        if (n > bufferedFrames)
+        const bool newBlock = n > bufferedFrames;
+
+        if (newBlock)
         {
-            // The offsets due are heard from the block the synthesiser is
-            // about to render; given now, each goes once through its queue.
+            // The notes and offsets due are heard from the block the
+            // synthesiser is about to render; given now, each goes once
+            // through its queue.
+            giveAllDue();
             giveChannelGens();
 
             bufferedFrames = (synthBlockFrames - (n - bufferedFrames) % synthBlockFrames) % synthBlockFrames;
@@ -347,6 +352,15 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
         }
 
         fluid->fluid_synth_process (synth, n, (int) fxBuffers.size(), fxBuffers.data(), renderChannels, passDryBuffers.data());
+
+        // The synthesiser took its queue as it rendered: the next block has
+        // the whole room.
+        if (newBlock)
+        {
+            eventRoom = eventRoomPerBlock;
+            partVoicesRead = false;
+        }
+
         clock.lap (StageTimes::synthesis);
     };
 

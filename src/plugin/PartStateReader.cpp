@@ -81,7 +81,7 @@ void PartStateReader::controlChange (Parts& parts, int part, int c, int v) noexc
         case 38:  dataEntry (parts, part, c, v); return;
         case 126:
         case 127: p.mono = c == 126; return;
-        case 121: p.portamento = false; return;     // the engine keeps the portamento time
+        case 121: p.portamento = false; selection.deselect(); return;   // the engine keeps the portamento time
         case 7:   p.level = v; return;
         case 10:  p.pan = v; return;
         case 5:   p.portamentoTime = v; return;

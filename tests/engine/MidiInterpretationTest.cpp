@@ -328,6 +328,11 @@ TEST_F (MidiInterpretation, TuningMessagesMoveThePitch)
         { "bend range 12, bend up",         MidiSequence().rpn (1, 0, 12 << 7).pitchBend (1, 16383),    1200.0, 12.0 },
         { "bend range 0, bend up",          MidiSequence().rpn (1, 0, 0).pitchBend (1, 16383),          0.0 },
         { "bend range 2, bend down",        MidiSequence().pitchBend (1, 0),                            -200.0, 2.5 },
+
+        // A reset of all controllers closes the selection: the data entry
+        // after it changes no range.
+        { "RPN 0 open, reset, data 12, bend up",
+          MidiSequence().cc (1, 101, 0).cc (1, 100, 0).cc (1, 6, 2).cc (1, 121, 0).cc (1, 6, 12).pitchBend (1, 16383), 200.0, 2.5 },
     };
 
     for (const auto& c : cases)
@@ -867,6 +872,20 @@ TEST_F (MidiInterpretation, PrivateNrpnsChangeTheEffectAndSystemWords)
         EXPECT_EQ (engine().keyShift, system.keyShift);
         EXPECT_TRUE (allParts() == parts) << "no part changed";
     }
+}
+
+TEST_F (MidiInterpretation, Nrpn88_127DropsTheControllersStillDueBeforeIt)
+{
+    // Expression and bend sent in the reset's block wait to be given with
+    // the synthesiser's next block; the reset must not let them through. A
+    // note struck after it sounds as after a reset alone.
+    const auto afterReset = play (MidiSequence().nrpn (1, 88, 127, 0).noteOn (1, 69), 0, 0.5);
+    ASSERT_GT (afterReset.level(), 0.01);
+
+    restart();
+    const auto withControllersBefore = play (MidiSequence().cc (1, 11, 5).pitchBend (1, 0).nrpn (1, 88, 127, 0).noteOn (1, 69), 0, 0.5);
+    EXPECT_NEAR (withControllersBefore.level() / afterReset.level(), 1.0, 0.01);
+    EXPECT_NEAR (pitch (withControllersBefore), pitch (afterReset), 0.5) << "a bend down two semitones would be 48 Hz lower";
 }
 
 TEST_F (MidiInterpretation, Nrpn88_127ResetsToGm2AndKeepsMuteSoloOutputsAndBank)

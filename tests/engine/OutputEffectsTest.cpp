@@ -95,3 +95,86 @@ TEST (OutputEffects, ChorusAddsAModulatedCopyOfTheSend)
 
     EXPECT_GT (decibels (highest / lowest), 1.0);
 }
+
+TEST (OutputEffects, ForgettingTheTailsLeavesNoReverbOrChorus)
+{
+    // A deactivation plays the panic in a block of no length and forgets the
+    // tails: the next run starts in silence, whichever effect the part fed.
+    struct Case { const char* name; int reverb, chorus; };
+    const Case cases[] = { { "reverb", 127, 0 }, { "chorus", 0, 127 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunningEngine r (48000.0, 2);
+        juce::MidiBuffer start;
+        start.addEvent (juce::MidiMessage::controllerEvent (1, 91, c.reverb), 0);
+        start.addEvent (juce::MidiMessage::controllerEvent (1, 93, c.chorus), 0);
+        start.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 110), 0);
+        r.render (512, start);
+        r.renderFor (24000);
+
+        juce::MidiBuffer panic;
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            panic.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
+            panic.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
+        }
+
+        r.render (0, panic);
+        {
+            const juce::ScopedLock lock (r.engine.audioLock);
+            r.engine.forgetTails();
+        }
+
+        const auto from = r.channel (0).size();
+        r.renderFor (9600);
+        EXPECT_LT (peak (r.channel (0).data() + from, 9600), 1.0e-4f);
+    }
+}
+
+TEST (OutputEffects, ARateChangeStartsTheEqualisersAsAFreshStartDoes)
+{
+    // A part's equaliser boosted at 48 kHz, then the host's rate changes to
+    // 96 kHz: what follows sounds as from an engine started at 96 kHz.
+    juce::MidiBuffer equaliser;
+    equaliser.addEvent (juce::MidiMessage::controllerEvent (1, 99, 88), 0);
+    for (const auto [lsb, value] : { std::pair { 32, 127 }, { 34, 76 }, { 39, 52 }, { 36, 76 } })
+    {
+        equaliser.addEvent (juce::MidiMessage::controllerEvent (1, 98, lsb), 0);
+        equaliser.addEvent (juce::MidiMessage::controllerEvent (1, 6, value), 0);
+    }
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 120), 0);
+
+    RunningEngine changed (48000.0, 2);
+    changed.render (512, equaliser);
+    changed.render (512, note);
+    changed.renderFor (24000);
+    {
+        const juce::ScopedLock lock (changed.engine.audioLock);
+        changed.engine.start (96000.0);
+    }
+
+    RunningEngine fresh (96000.0, 2);
+    fresh.render (512, equaliser);
+
+    const auto from = changed.channel (0).size();
+    const auto freshFrom = fresh.channel (0).size();
+    changed.render (512, note);
+    fresh.render (512, note);
+    changed.renderFor (9600);
+    fresh.renderFor (9600);
+
+    const auto* a = changed.channel (0).data() + from;
+    const auto* b = fresh.channel (0).data() + freshFrom;
+    const auto n = 10112;
+    ASSERT_GT (peak (b, n), 0.05f);
+
+    float difference = 0.0f;
+    for (int i = 0; i < n; ++i)
+        difference = std::max (difference, std::abs (a[i] - b[i]));
+
+    EXPECT_LT (difference, 1.0e-5f);
+}

@@ -192,6 +192,8 @@ TEST (QueuedState, EveryKindOfEditShowsAtOnceAsTheEngineWillHoldIt)
         { "closed again",         [&] (auto& b) { message (b, controller (3, 101, 127)); message (b, controller (3, 100, 127)); message (b, controller (3, 6, 10)); } },
         { "mono and portamento",  [&] (auto& b) { message (b, controller (7, 126, 1)); message (b, controller (7, 5, 90)); message (b, controller (7, 65, 64)); } },
         { "controllers reset",    [&] (auto& b) { message (b, controller (7, 121, 0)); } },
+        { "a reset closes an RPN", [&] (auto& b) { for (auto [cc, v] : { std::pair { 101, 0 }, { 100, 0 }, { 6, 5 }, { 121, 0 }, { 6, 20 } }) message (b, controller (4, cc, v)); } },
+        { "and an NRPN",          [&] (auto& b) { for (auto [cc, v] : { std::pair { 99, 88 }, { 98, 34 }, { 6, 60 }, { 121, 0 }, { 6, 70 } }) message (b, controller (4, cc, v)); } },
         { "poly again",           [&] (auto& b) { message (b, controller (7, 127, 0)); } },
         { "a part's reset",       [&] (auto& b) { addPartResetMessages (b, 2); } },
         { "a kit chosen again",   [&] (auto& b) { PartState kit; kit.program = 16; addKitReselectMessages (b, 2, kit); } },
