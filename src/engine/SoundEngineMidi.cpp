@@ -945,6 +945,14 @@ void SoundEngine::privateNrpn (int part, int lsb, int value) noexcept
 
     const bool on = value >= 64;
 
+    // The part's equaliser is its own; every other setting here (the
+    // effects, master volume, tune and key shift, the GM2 reset) is read by
+    // the notes of every part: those waiting were sent before it, and start
+    // before it.
+    if (lsb != 32 && lsb != 34 && lsb != 39 && lsb != 36)
+        for (auto waiting = partsWithDue; waiting != 0; waiting &= waiting - 1)
+            giveDue (std::countr_zero (waiting), false);
+
     switch (lsb)
     {
         case 32: p.eqOn = on;                                   packPart (part); break;

@@ -505,9 +505,10 @@ TEST (AudioThread, TheBundlePlaysAMillionEventsInAFlushCallWithoutAllocating)
                 break;
 
             case 2:
+                // The note-on two events before.
                 e.type = Steinberg::Vst::Event::kNoteOffEvent;
-                e.noteOff.channel = (Steinberg::int16) channel;
-                e.noteOff.pitch = (Steinberg::int16) pitch;
+                e.noteOff.channel = (Steinberg::int16) ((i - 2) % 16);
+                e.noteOff.pitch = (Steinberg::int16) (30 + ((i - 2) / 16) % 60);
                 flushed.events.push_back (e);
                 break;
 
