@@ -154,6 +154,33 @@ tresult Vst3Instance::process (int numSamples, Vst::IParameterChanges* changes, 
     return result;
 }
 
+tresult Vst3Instance::processUnannounced (int numSamples, Vst::IParameterChanges* changes, Vst::IEventList* events)
+{
+    std::vector<std::vector<float>> ownChannels ((size_t) numOutputBuses * 2, std::vector<float> ((size_t) numSamples));
+    std::vector<float*> pointers;
+
+    for (auto& c : ownChannels)
+        pointers.push_back (c.data());
+
+    std::vector<Vst::AudioBusBuffers> ownBuses ((size_t) numOutputBuses);
+
+    for (size_t b = 0; b < ownBuses.size(); ++b)
+    {
+        ownBuses[b].numChannels = 2;
+        ownBuses[b].channelBuffers32 = pointers.data() + 2 * b;
+    }
+
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = numSamples;
+    data.numOutputs = (int32) ownBuses.size();
+    data.outputs = ownBuses.data();
+    data.inputParameterChanges = changes;
+    data.inputEvents = events;
+    return processor->process (data);
+}
+
 tresult Vst3Instance::flush (Vst::IParameterChanges* changes, Vst::IEventList* events)
 {
     Vst::ProcessData data;

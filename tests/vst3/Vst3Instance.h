@@ -37,6 +37,13 @@ public:
                                 Steinberg::Vst::IParameterChanges* changes = nullptr,
                                 Steinberg::Vst::IEventList* events = nullptr);
 
+    /** A block of numSamples with buffers of its own, which may be longer
+        than setupProcessing announced: the component's answer. Its output
+        is not kept. */
+    Steinberg::tresult processUnannounced (int numSamples,
+                                           Steinberg::Vst::IParameterChanges* changes = nullptr,
+                                           Steinberg::Vst::IEventList* events = nullptr);
+
     /** A call with no samples and no buses, as hosts flush parameters. */
     Steinberg::tresult flush (Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::IEventList* events = nullptr);
 

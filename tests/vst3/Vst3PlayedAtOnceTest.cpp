@@ -55,34 +55,6 @@ namespace
         return e;
     }
 
-    /** A block of 1024 frames, longer than the 512 announced: refused. */
-    tresult processRefused (Vst3Instance& instance, Vst::IParameterChanges* changes, Vst::IEventList* events)
-    {
-        std::vector<std::vector<float>> channels (8, std::vector<float> (1024));
-        std::vector<float*> pointers;
-
-        for (auto& ch : channels)
-            pointers.push_back (ch.data());
-
-        Vst::AudioBusBuffers buses[4] {};
-
-        for (int b = 0; b < 4; ++b)
-        {
-            buses[b].numChannels = 2;
-            buses[b].channelBuffers32 = pointers.data() + 2 * b;
-        }
-
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = 1024;
-        data.numOutputs = 4;
-        data.outputs = buses;
-        data.inputEvents = events;
-        data.inputParameterChanges = changes;
-        return instance.processor->process (data);
-    }
-
     std::vector<Vst::Event> nrpn (int channel, int msb, int lsb, int value)
     {
         return { cc (channel, 99, msb), cc (channel, 98, lsb), cc (channel, 6, value) };
@@ -235,7 +207,7 @@ namespace
 
             case Form::refusedBlock:
             case Form::pointsRefused:
-                EXPECT_EQ (processRefused (instance, &changes, &events), kInvalidArgument);
+                EXPECT_EQ (instance.processUnannounced (1024, &changes, &events), kInvalidArgument);
                 instance.process (blockSize);
                 break;
         }
@@ -405,7 +377,7 @@ TEST (Vst3PlayedAtOnce, WithTheEventInputOffControllerPointsPlayAsInABlock)
         else if (form == Form::flush)
             EXPECT_EQ (instance.flush (&changes), kResultTrue);
         else
-            EXPECT_EQ (processRefused (instance, &changes, nullptr), kInvalidArgument);
+            EXPECT_EQ (instance.processUnannounced (1024, &changes), kInvalidArgument);
 
         instance.process (blockSize);
         const auto state = instance.synthState();

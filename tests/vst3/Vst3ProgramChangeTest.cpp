@@ -731,29 +731,7 @@ TEST_F (Vst3ProgramChangePlayback, InARefusedBlockAProgramAtANotesOffsetComesFir
         events.noteOn (5, 40, 0, 0.0f);
         events.noteOn (0, key, 600);
 
-        std::vector<std::vector<float>> channels (8, std::vector<float> (1024));
-        std::vector<float*> pointers;
-
-        for (auto& channel : channels)
-            pointers.push_back (channel.data());
-
-        std::array<Vst::AudioBusBuffers, 4> buses {};
-
-        for (size_t b = 0; b < buses.size(); ++b)
-        {
-            buses[b].numChannels = 2;
-            buses[b].channelBuffers32 = pointers.data() + 2 * b;
-        }
-
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = 1024;
-        data.numOutputs = (int32) buses.size();
-        data.outputs = buses.data();
-        data.inputParameterChanges = &changes;
-        data.inputEvents = &events;
-        EXPECT_EQ (instance.processor->process (data), kInvalidArgument);
+        EXPECT_EQ (instance.processUnannounced (1024, &changes, &events), kInvalidArgument);
 
         instance.processUntil ((int) (0.5 * instance.sampleRate));
         const auto from = (int) (0.1 * instance.sampleRate), length = (int) (0.3 * instance.sampleRate);
