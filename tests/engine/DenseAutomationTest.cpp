@@ -93,23 +93,6 @@ namespace
         return slots;
     }
 
-    int voicesListed (RunningEngine& running)
-    {
-        std::array<fluid_voice_t*, 1024> list {};
-        FluidSynthApi::get()->fluid_synth_get_voicelist (running.engine.synth, list.data(), (int) list.size(), -1);
-        return (int) (std::find (list.begin(), list.end(), nullptr) - list.begin());
-    }
-
-    /** The level of the last second rendered, in dBFS; -inf for silence. */
-    double lastSecondLevel (const RunningEngine& running)
-    {
-        const auto& left = running.channel (0);
-        const auto& right = running.channel (1);
-        const auto n = (int) rate;
-        const auto level = std::hypot (rms (left.data() + left.size() - (size_t) n, n), rms (right.data() + right.size() - (size_t) n, n));
-        return decibels (level);
-    }
-
     enum class Ending { notesOffThenWait, panelPanic, gm2Reset };
 
     struct Case
@@ -178,15 +161,14 @@ TEST (DenseAutomation, NoVoiceOutlivesTheSongWhateverTheBlockSize)
             running.render (c.blockSize, block);
         }
 
-
         switch (c.ending)
         {
             case Ending::notesOffThenWait:
             {
                 running.render (c.blockSize, release);
                 running.renderFor ((int) (60.0 * rate), 4096);
-                EXPECT_EQ (voicesListed (running), 0) << "60 s after all notes off";
-                EXPECT_LT (lastSecondLevel (running), -120.0) << "60 s after all notes off";
+                EXPECT_EQ (running.voicesListed(), 0) << "60 s after all notes off";
+                EXPECT_LT (running.lastSecondLevel(), -120.0) << "60 s after all notes off";
 
                 MidiSequence cut;
                 for (int part = 1; part <= 16; ++part)
@@ -214,9 +196,9 @@ TEST (DenseAutomation, NoVoiceOutlivesTheSongWhateverTheBlockSize)
 
         // The effects' tails fade within 12 s.
         running.renderFor ((int) (1.0 * rate), 4096);
-        EXPECT_EQ (voicesListed (running), 0) << "a second after the song's end";
+        EXPECT_EQ (running.voicesListed(), 0) << "a second after the song's end";
         running.renderFor ((int) (13.0 * rate), 4096);
-        EXPECT_LT (lastSecondLevel (running), -120.0) << "14 s after the song's end";
+        EXPECT_LT (running.lastSecondLevel(), -120.0) << "14 s after the song's end";
         EXPECT_EQ (warnings.count ("Ringbuffer full"), 0);
     }
 }

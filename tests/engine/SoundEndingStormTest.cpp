@@ -52,22 +52,6 @@ namespace
             block.noteOn (part, key, 1 + random.next (127));
     }
 
-    int voicesListed (RunningEngine& running)
-    {
-        std::array<fluid_voice_t*, 1024> list {};
-        FluidSynthApi::get()->fluid_synth_get_voicelist (running.engine.synth, list.data(), (int) list.size(), -1);
-        return (int) (std::find (list.begin(), list.end(), nullptr) - list.begin());
-    }
-
-    double lastSecondLevel (const RunningEngine& running)
-    {
-        const auto& left = running.channel (0);
-        const auto& right = running.channel (1);
-        const auto n = (int) rate;
-        return decibels (std::hypot (rms (left.data() + left.size() - (size_t) n, n),
-                                     rms (right.data() + right.size() - (size_t) n, n)));
-    }
-
     struct Case
     {
         const char* name;
@@ -187,9 +171,9 @@ TEST (SoundEndingStorm, NoVoiceOutlivesTheEndingAndTheSynthesiserLosesNoEvent)
 
         running.render (blockSize, ending);
         running.renderFor ((int) ((c.ending == Ending::notesOffThenWait ? 8.0 : 1.0) * rate), blockSize);
-        EXPECT_EQ (voicesListed (running), 0) << "after the ending";
+        EXPECT_EQ (running.voicesListed(), 0) << "after the ending";
         running.renderFor ((int) (1.0 * rate), blockSize);
-        EXPECT_LT (lastSecondLevel (running), -120.0);
+        EXPECT_LT (running.lastSecondLevel(), -120.0);
         EXPECT_EQ (warnings.count ("Ringbuffer full"), 0);
         EXPECT_EQ (errors.count ("Exceeded finished voices array"), 0);
     }

@@ -1,4 +1,9 @@
 #include "RunningEngine.h"
+#include "SignalMeasures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 RunningEngine::RunningEngine (double sampleRate, int numChannels)
     : rate (sampleRate), recorded ((size_t) numChannels)
@@ -35,4 +40,20 @@ void RunningEngine::renderFor (int numSamples, int blockSize)
 {
     for (int done = 0; done < numSamples; done += blockSize)
         render (juce::jmin (blockSize, numSamples - done));
+}
+
+int RunningEngine::voicesListed()
+{
+    std::array<fluid_voice_t*, 1024> list {};
+    FluidSynthApi::get()->fluid_synth_get_voicelist (engine.synth, list.data(), (int) list.size(), -1);
+    return (int) (std::find (list.begin(), list.end(), nullptr) - list.begin());
+}
+
+double RunningEngine::lastSecondLevel() const
+{
+    const auto& left = channel (0);
+    const auto& right = channel (1);
+    const auto n = (int) rate;
+    return SignalMeasures::decibels (std::hypot (SignalMeasures::rms (left.data() + left.size() - (size_t) n, n),
+                                                 SignalMeasures::rms (right.data() + right.size() - (size_t) n, n)));
 }

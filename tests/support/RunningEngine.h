@@ -33,6 +33,13 @@ public:
 
     double sampleRate() const noexcept                                  { return rate; }
 
+    /** The voices the synthesiser lists, sounding or not. */
+    int voicesListed();
+
+    /** The level of the last second of channels 0 and 1, in dBFS; -inf for
+        silence. */
+    double lastSecondLevel() const;
+
 private:
     TestProductFolder product;
     double rate;
