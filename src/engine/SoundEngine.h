@@ -457,7 +457,7 @@ private:
     bool takeRoom (int events) noexcept;
     int voicesOf (int part) noexcept;
     void giveDue (int part, bool rendering) noexcept;
-    void giveAllDue() noexcept;
+    void giveAllDue (bool rendering) noexcept;
     void dropDue() noexcept;
     void silenceCutVoices (int part, int key) noexcept;
     void setChannelMode (int part) noexcept;

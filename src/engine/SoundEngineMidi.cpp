@@ -679,10 +679,14 @@ void SoundEngine::giveDue (int part, bool rendering) noexcept
         partsWithDue &= ~bit;
 }
 
-void SoundEngine::giveAllDue() noexcept
+void SoundEngine::giveAllDue (bool rendering) noexcept
 {
-    for (auto waiting = partsWithDue | partsRecut; waiting != 0; waiting &= waiting - 1)
-        giveDue (std::countr_zero (waiting), true);
+    // Cutting again and letting go after every start belong to the render.
+    for (auto waiting = partsWithDue | (rendering ? partsRecut : 0u); waiting != 0; waiting &= waiting - 1)
+        giveDue (std::countr_zero (waiting), rendering);
+
+    if (! rendering)
+        return;
 
     for (int part = 0; part < numParts; ++part)
     {
@@ -950,8 +954,7 @@ void SoundEngine::privateNrpn (int part, int lsb, int value) noexcept
     // the notes of every part: those waiting were sent before it, and start
     // before it.
     if (lsb != 32 && lsb != 34 && lsb != 39 && lsb != 36)
-        for (auto waiting = partsWithDue; waiting != 0; waiting &= waiting - 1)
-            giveDue (std::countr_zero (waiting), false);
+        giveAllDue (false);
 
     switch (lsb)
     {

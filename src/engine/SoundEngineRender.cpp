@@ -325,7 +325,7 @@ void SoundEngine::synthesise (int frames, float** dry, const float** sends, Stag
             // The notes and offsets due are heard from the block the
             // synthesiser is about to render; given now, each goes once
             // through its queue.
-            giveAllDue();
+            giveAllDue (true);
             giveChannelGens();
 
             bufferedFrames = (synthBlockFrames - (n - bufferedFrames) % synthBlockFrames) % synthBlockFrames;

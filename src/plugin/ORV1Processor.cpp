@@ -534,7 +534,7 @@ void ORV1Processor::queueEdit (std::span<const MidiSlot> messages)
 
 void ORV1Processor::updateHostClock() noexcept
 {
-    hostClock.store (messagesQueued.load() + (transferWaiting ? (int64_t) waitingMessages.size() : 0));
+    hostClock.store (messagesQueued + (transferWaiting ? (int64_t) waitingMessages.size() : 0));
 }
 
 bool ORV1Processor::writeToQueue (std::span<const MidiSlot> messages) noexcept
@@ -645,7 +645,7 @@ void ORV1Processor::requestReset()
 
     // Everything queued so far comes before the reset and would be undone
     // by it; the notes among it end with it.
-    resetRequest.store (resetWord (++resetsAsked, messagesQueued.load()));
+    resetRequest.store (resetWord (++resetsAsked, messagesQueued));
     transferWaiting = false;
     waitingMessages.clear();
     keysQueuedOn.reset();
@@ -711,7 +711,7 @@ std::array<PartState, SynthState::numParts> ORV1Processor::currentParts() const
     {
         engine.readPublishedParts (published);
 
-        if (messagesQueued.load() - positionOf (published.stamp) <= queueCapacity)
+        if (messagesQueued - positionOf (published.stamp) <= queueCapacity)
             break;
 
         std::this_thread::yield();
@@ -736,7 +736,7 @@ std::array<PartState, SynthState::numParts> ORV1Processor::currentParts() const
         reader.startFrom (published.selections, published.bankMsb, published.bankLsb);
     }
 
-    for (auto n = from, end = messagesQueued.load(); n < end; ++n)
+    for (auto n = from, end = messagesQueued; n < end; ++n)
     {
         const auto& m = uiMidiQueue[(size_t) (n % queueCapacity)];
         reader.read (shownParts, m.bytes, m.length);

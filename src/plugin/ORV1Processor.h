@@ -205,6 +205,7 @@ private:
     bool queueTransfer();
     void queueEdit (std::span<const MidiSlot> messages);     // under uiMidiLock
     bool writeToQueue (std::span<const MidiSlot> messages) noexcept;     // under uiMidiLock: all, or none without room
+    void updateHostClock() noexcept;                                     // under uiMidiLock
     void storeSettingsWords (const EffectSettings& effects, const SystemSettings& system) noexcept;
 
     /** [audio] processBlock's work, with the host's MIDI given. */
@@ -237,13 +238,12 @@ private:
 
     // Queued messages are counted: message n (from 0) lies in slot n of the
     // ring, modulo its capacity, until message n + queueCapacity replaces it.
-    std::atomic<int64_t> messagesQueued { 0 };  // written under uiMidiLock
+    int64_t messagesQueued = 0;     // guarded by uiMidiLock
 
     // The host parameters' clock: the count of messages queued once all
     // made so far are in the queue, a transfer still waiting for room and
     // the edits behind it included (updateHostClock).
     std::atomic<int64_t> hostClock { 0 };
-    void updateHostClock() noexcept;  // under uiMidiLock
     int64_t messagesDrained = 0;    // [audio] played or skipped by the blocks
 
     // A GM2 reset asked for: its number and its place in the queue (the
